@@ -1,0 +1,32 @@
+// Small text helpers shared by every module.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sstkez {
+
+// Formats like printf with the classic "C" conventions and returns the text.
+// Used for every message so that the German texts stay literal in the code.
+std::string Format(const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// Every character from "a" to "z" becomes its capital; everything else,
+// letters outside ASCII included, stays as it is. Locale-independent.
+void UpperCase(std::string& text);
+
+// Turns a fixed relative path written with backslashes into the host's form.
+std::string HostPath(std::string_view windowsPath);
+
+// Removes trailing blanks and tabs in place.
+void TrimRight(std::string& text);
+
+// Cuts a text to at most `capacity` characters (bytes).
+inline std::string Cut(std::string_view text, std::size_t capacity) {
+  return std::string(text.substr(0, capacity));
+}
+
+}  // namespace sstkez

@@ -1,0 +1,2 @@
+// Test support library (fixtures for both engines live here).
+namespace sstkez::testing {}
