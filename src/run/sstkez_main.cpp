@@ -1,1 +1,20 @@
-int main() { return 90; }
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "db/frame.h"
+#include "db/session.h"
+#include "run/pause.h"
+#include "run/run_control.h"
+#include "run/run_log.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_NUMERIC, "C");
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  sstkez::RunLog log;
+  sstkez::SleepPauser pauser;
+  sstkez::db::Session session(log, pauser);
+  sstkez::ExportContext ctx(log, session);
+  return sstkez::RunControl(args, ctx, session, pauser, sstkez::DefaultDispatch(), std::cout);
+}

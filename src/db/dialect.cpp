@@ -1,0 +1,154 @@
+#include "db/dialect.h"
+
+#include <cctype>
+
+#include "run/text.h"
+
+namespace sstkez::db {
+
+bool IsPlainIdentifier(std::string_view name) {
+  if (name.empty() || name.size() > 30) return false;
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return false;
+    if (!std::isalnum(u) && c != '_' && c != '$' && c != '#') return false;
+  }
+  return true;
+}
+
+std::string Dialect::Date(std::string_view column) const {
+  if (engine_ == Engine::kSqlite) return "datetime(" + std::string(column) + ")";
+  return std::string(column);
+}
+
+std::string Dialect::Today() const {
+  switch (engine_) {
+    case Engine::kSqlite:
+      return "datetime('now','localtime','start of day')";
+    case Engine::kPostgresql:
+      return "CAST(CURRENT_DATE AS TIMESTAMP)";
+    case Engine::kOracle:
+      break;
+  }
+  return "trunc(sysdate)";
+}
+
+std::string Dialect::Now() const {
+  switch (engine_) {
+    case Engine::kSqlite:
+      return "datetime('now','localtime')";
+    case Engine::kPostgresql:
+      return "LOCALTIMESTAMP";
+    case Engine::kOracle:
+      break;
+  }
+  return "sysdate";
+}
+
+std::string Dialect::AddDays(std::string_view expr, int days) const {
+  switch (engine_) {
+    case Engine::kSqlite:
+      return Format("datetime(%.*s,'%+d days')", static_cast<int>(expr.size()), expr.data(), days);
+    case Engine::kPostgresql:
+      return Format("(%.*s + (%d) * INTERVAL '1 day')", static_cast<int>(expr.size()), expr.data(),
+                    days);
+    case Engine::kOracle:
+      break;
+  }
+  return Format("(%.*s%+d)", static_cast<int>(expr.size()), expr.data(), days);
+}
+
+std::string Dialect::MonthStartAtNow(int monthsBack) const {
+  switch (engine_) {
+    case Engine::kSqlite:
+      return Format(
+          "datetime(date('now','localtime','start of month','-%d months') || ' ' || "
+          "time('now','localtime'))",
+          monthsBack);
+    case Engine::kPostgresql:
+      return Format(
+          "(date_trunc('month', LOCALTIMESTAMP - INTERVAL '%d months') + "
+          "(LOCALTIMESTAMP - date_trunc('day', LOCALTIMESTAMP)))",
+          monthsBack);
+    case Engine::kOracle:
+      break;
+  }
+  return Format("last_day(add_months(CURRENT_DATE, -%d)) + 1", monthsBack + 1);
+}
+
+std::string Dialect::DateText(std::string_view expr, std::string_view mask) const {
+  const std::string e(expr);
+  if (engine_ != Engine::kSqlite) return "to_char(" + e + ",'" + std::string(mask) + "')";
+  std::string fmt;
+  for (std::size_t i = 0; i < mask.size();) {
+    auto starts = [&](std::string_view token) {
+      if (mask.size() - i < token.size()) return false;
+      for (std::size_t k = 0; k < token.size(); ++k) {
+        if (std::tolower(static_cast<unsigned char>(mask[i + k])) != token[k]) return false;
+      }
+      return true;
+    };
+    if (starts("yyyy")) {
+      fmt += "%Y";
+      i += 4;
+    } else if (starts("hh24")) {
+      fmt += "%H";
+      i += 4;
+    } else if (starts("mm")) {
+      fmt += "%m";
+      i += 2;
+    } else if (starts("dd")) {
+      fmt += "%d";
+      i += 2;
+    } else if (starts("mi")) {
+      fmt += "%M";
+      i += 2;
+    } else if (starts("ss")) {
+      fmt += "%S";
+      i += 2;
+    } else {
+      fmt += mask[i] == '%' ? std::string("%%") : std::string(1, mask[i]);
+      ++i;
+    }
+  }
+  return "strftime('" + fmt + "'," + e + ")";
+}
+
+std::string Dialect::Year(std::string_view expr) const {
+  const std::string e(expr);
+  switch (engine_) {
+    case Engine::kSqlite:
+      return "CAST(strftime('%Y'," + e + ") AS INTEGER)";
+    case Engine::kPostgresql:
+      return "CAST(EXTRACT(YEAR FROM " + e + ") AS INTEGER)";
+    case Engine::kOracle:
+      break;
+  }
+  return "to_number(to_char(" + e + ",'YYYY'))";
+}
+
+std::string Dialect::ZeroPadded(std::string_view expr, int digits) const {
+  const std::string e(expr);
+  if (engine_ == Engine::kSqlite) return Format("printf('%%0%dd',%s)", digits, e.c_str());
+  return "trim(to_char(" + e + ",'" + std::string(static_cast<std::size_t>(digits), '0') + "'))";
+}
+
+std::string Dialect::IntDiv(std::string_view a, std::string_view b) const {
+  const std::string x(a), y(b);
+  if (engine_ == Engine::kOracle) return "TRUNC((" + x + "/" + y + "))";
+  return "(CAST(" + x + " AS INTEGER) / CAST(" + y + " AS INTEGER))";
+}
+
+std::string Dialect::Mod(std::string_view a, std::string_view b) const {
+  const std::string x(a), y(b);
+  if (engine_ == Engine::kSqlite) return "(" + x + " % " + y + ")";
+  return "MOD(" + x + "," + y + ")";
+}
+
+std::string Dialect::SetSchemaStatement(std::string_view schema) const {
+  if (engine_ == Engine::kPostgresql) return "SET search_path TO " + std::string(schema);
+  return "ALTER SESSION SET CURRENT_SCHEMA=" + std::string(schema);
+}
+
+}  // namespace sstkez::db

@@ -1,0 +1,59 @@
+// What differs between the engines' SQL. Each statement is written once and
+// takes these pieces from the connection's dialect.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sstkez::db {
+
+enum class Engine { kSqlite, kPostgresql, kOracle };
+
+// Plain identifier: a letter, then letters, digits, "_", "$", "#"; at most 30
+// characters. Only such names are ever put into SQL.
+bool IsPlainIdentifier(std::string_view name);
+
+class Dialect {
+ public:
+  explicit Dialect(Engine engine) : engine_(engine) {}
+  Engine engine() const { return engine_; }
+
+  // A date or timestamp column as the engine compares it. SQLite stores dates
+  // as text in two forms; datetime() brings both to one.
+  std::string Date(std::string_view column) const;
+
+  // The current date without time of day, and the current date and time
+  // (engine's clock, local time).
+  std::string Today() const;
+  std::string Now() const;
+
+  // `expr` plus `days` days (days may be negative).
+  std::string AddDays(std::string_view expr, int days) const;
+
+  // The first day of the month `months` months before the current month, at
+  // the current time of day.
+  std::string MonthStartAtNow(int monthsBack) const;
+
+  // A date formatted with an Oracle-style mask built of yyyy, mm, dd, hh24,
+  // mi, ss (any case) and literal characters such as "." and " ".
+  std::string DateText(std::string_view expr, std::string_view mask) const;
+
+  // The four-digit year of a date as a number.
+  std::string Year(std::string_view expr) const;
+
+  // A non-negative integer as text with at least `digits` digits, zero-filled.
+  std::string ZeroPadded(std::string_view expr, int digits) const;
+
+  // Integer division and remainder of integers.
+  std::string IntDiv(std::string_view a, std::string_view b) const;
+  std::string Mod(std::string_view a, std::string_view b) const;
+
+  // The statement that makes `schema` current (Oracle and PostgreSQL).
+  // REQUIRES: IsPlainIdentifier(schema).
+  std::string SetSchemaStatement(std::string_view schema) const;
+
+ private:
+  Engine engine_;
+};
+
+}  // namespace sstkez::db

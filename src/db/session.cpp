@@ -1,0 +1,122 @@
+#include "db/session.h"
+
+#include <cstdlib>
+
+#include "db/dialect.h"
+#include "run/ini_file.h"
+#include "run/pause.h"
+#include "run/run_log.h"
+#include "run/text.h"
+
+namespace sstkez::db {
+
+namespace {
+constexpr std::size_t kSettingLimit = 199;
+constexpr std::size_t kConnectTextLimit = 100;
+}  // namespace
+
+Session::Session(RunLog& log, Pauser& pauser)
+    : log_(log), pauser_(pauser), iniPath_(HostPath(kIniPath)) {}
+
+void Session::LogFailure(const std::string& message, Status status) {
+  log_.WriteLog(message);
+  if (IsError(status) && !connection_.lastEngineMessage().empty()) {
+    log_.WriteLog("Datenbankmeldung: " + connection_.lastEngineMessage());
+  }
+}
+
+Status Session::OpenDbSession() {
+  settings_ = ConnectionSettings{};
+  const std::optional<std::string> key = ReadIniCipherKey();
+  if (!key) {
+    log_.WriteLog(Format("Schluessel fuer die Konfigurationsdatei fehlt (%s oder %s nicht gesetzt)",
+                         kCipherKeyEnv, kCipherKeyFileEnv));
+  }
+  const std::string cipherKey = key.value_or("");
+  auto lookup = [&](std::string_view name) {
+    return ReadIniEntry("", name, 0, iniPath_, cipherKey, schedule_).value;
+  };
+  std::string service = lookup("NET8");
+  if (!service.empty() && service.size() <= kSettingLimit) settings_.service = service;
+  settings_.user = lookup("LOGIN").substr(0, kSettingLimit);
+  settings_.password = lookup("PASS").substr(0, kSettingLimit);
+
+  const Status status =
+      dbConnect(settings_.user, settings_.password, settings_.service, "QVSYSTEM");
+  if (status != kOk) {
+    LogFailure(Format("Datenbankverbindung fehlgeschlagen, Fehler: %d", static_cast<int>(status)),
+               status);
+  }
+  return status;
+}
+
+Status Session::dbConnect(const std::string& user, const std::string& password,
+                          const std::string& service, const std::string& schema) {
+  // user "/" password "@" service must fit the connect text.
+  if (user.size() + password.size() + service.size() + 2 > kConnectTextLimit) {
+    connection_.Disconnect();
+    return kBadConnectSetting;
+  }
+  Status status = connection_.Connect(user, password, service);
+  if (status != kOk) return status;
+  status = connection_.SetSchema(schema);
+  return status;
+}
+
+Status Session::dbSetSchema(const std::string& schema) { return connection_.SetSchema(schema); }
+
+int Session::dbReconnect() {
+  for (long attempt = 1; attempt <= kReconnectAttempts; ++attempt) {
+    dbDisconnect();
+    log_.WriteLog(Format("%ld. Versuch zur Wiederherstellung der Datenbankverbindung!", attempt));
+    const Status status =
+        dbConnect(settings_.user, settings_.password, settings_.service, "QVSYSTEM");
+    if (status == kOk) {
+      log_.WriteLog("Die Verbindung zur Datenbank wurde wiederhergestellt!");
+      return 1;
+    }
+    LogFailure(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: %ld", status, attempt),
+               status);
+    pauser_.Pause(kReconnectPauseMs);
+  }
+  return 0;
+}
+
+namespace {
+
+// atof with the classic conventions: digits, a point, digits.
+double ReadVersion(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  double value = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) {
+      value += (text[i] - '0') * scale;
+    }
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string ProductVersionSql() {
+  return "select max( coalesce (LIZVER,'00.00'))  from QVSYSTEM.QVS110LIZ where LIZPRD like :b2";
+}
+
+Status Session::SQLReadProductVersion(const std::string& pattern, double& version) {
+  Query query;
+  Status status = connection_.Prepare(ProductVersionSql(), {Text(4)}, {std::string()},
+                                      Mode::kSmall, query);
+  version = 0;
+  if (status != kOk) return status;
+  Row row;
+  status = query.ReadOne({pattern.substr(0, 10)}, row);
+  if (status == kOk || status == kNullNoIndicator) version = ReadVersion(row[0].text);
+  return status;
+}
+
+}  // namespace sstkez::db

@@ -1,0 +1,95 @@
+// The one database session of the process: settings from the configuration
+// file, connect with QVSYSTEM current, schema switch, reconnect, product
+// version.
+#pragma once
+
+#include <string>
+
+#include "db/client.h"
+#include "db/status.h"
+#include "run/blowfish.h"
+
+namespace sstkez {
+class RunLog;
+class Pauser;
+}  // namespace sstkez
+
+namespace sstkez::db {
+
+inline constexpr int kReconnectAttempts = 5;
+inline constexpr int kReconnectPauseMs = 60000;
+inline constexpr const char* kProductVersionPattern = "5821-004%";
+
+// The product-version query (the embedded form's INTO clause is the layer's
+// output binding).
+std::string ProductVersionSql();
+
+// What the run control needs of the session; tests replace it.
+class SessionOps {
+ public:
+  virtual ~SessionOps() = default;
+  virtual Status OpenDbSession() = 0;
+  virtual int dbReconnect() = 0;
+  virtual int dbDisconnect() = 0;
+  virtual Status SQLReadProductVersion(const std::string& pattern, double& version) = 0;
+};
+
+// Connection settings, read once and kept for every reconnect.
+struct ConnectionSettings {
+  std::string service;   // "NET8", 1 to 199 characters, else empty
+  std::string user;      // "LOGIN", at most 199 characters
+  std::string password;  // "PASS", at most 199 characters; never logged
+};
+
+class Session : public SessionOps {
+ public:
+  Session(RunLog& log, Pauser& pauser);
+
+  // Reads NET8, LOGIN and PASS from the configuration file at `iniPath` (host
+  // form) and connects with QVSYSTEM as current schema. Returns 0 or the
+  // failed step's status after logging "Datenbankverbindung fehlgeschlagen,
+  // Fehler: %d". A missing cipher key setting is logged once.
+  Status OpenDbSession() override;
+
+  // Connects and makes `schema` current. 0 or the status of the failed step.
+  Status dbConnect(const std::string& user, const std::string& password,
+                   const std::string& service, const std::string& schema);
+
+  // Status of the schema switch. A name that is not a plain identifier is
+  // refused (kInvalidSchemaName) without reaching SQL.
+  Status dbSetSchema(const std::string& schema);
+
+  // Up to five connection attempts, 60 s apart; 1 restored, 0 not restored.
+  int dbReconnect() override;
+
+  // Always 0; the connection stays until a reconnect replaces it.
+  int dbDisconnect() override { return 0; }
+
+  // Highest version text of the products matching `pattern`, cut to four
+  // characters and read like atof; 0 when none. Returns the query's status.
+  Status SQLReadProductVersion(const std::string& pattern, double& version) override;
+
+  Connection& connection() { return connection_; }
+  RunLog& log() { return log_; }
+  const ConnectionSettings& settings() const { return settings_; }
+  void set_settings(ConnectionSettings settings) { settings_ = std::move(settings); }
+  void set_ini_path(std::string path) { iniPath_ = std::move(path); }
+
+  // Logs `message` and, when `status` is an engine error, the engine's own
+  // text on a second line beginning with "Datenbankmeldung: ".
+  void LogFailure(const std::string& message, Status status);
+
+  // The process-wide key schedule of the configuration cipher (zero between
+  // lookups).
+  const BlowfishSchedule& key_schedule() const { return schedule_; }
+
+ private:
+  RunLog& log_;
+  Pauser& pauser_;
+  Connection connection_;
+  ConnectionSettings settings_;
+  std::string iniPath_;
+  BlowfishSchedule schedule_{};
+};
+
+}  // namespace sstkez::db
