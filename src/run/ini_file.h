@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/blowfish.h"
 
@@ -22,8 +23,9 @@ inline constexpr const char* kCipherKeyFileEnv = "SSTKEZ_INI_CIPHER_KEY_FILE";
 struct IniEntry {
   std::string section;  // at most 200 characters
   std::int32_t number = 0;
-  std::string key;    // at most 200 characters
-  std::string value;  // decrypted after a match; empty when nothing matched
+  std::string key;       // at most 200 characters
+  std::string value;     // decrypted after a match; empty when nothing matched
+  bool matched = false;  // a record answered the lookup
 };
 
 // Reads the cipher key: SSTKEZ_INI_CIPHER_KEY, else the first line (without
@@ -31,16 +33,16 @@ struct IniEntry {
 // when neither yields a key.
 std::optional<std::string> ReadIniCipherKey();
 
-// Converts `digitCount / 2` digit pairs of `text` into `out`; returns the
-// number of bytes written. Digit value: code - 55 for "A".."F", code - 48 for
+// Converts `digitCount / 2` digit pairs of `text` into `out` (never reading
+// beyond the text: `digitCount` is cut to its length); returns the number of
+// bytes written. Digit value: code - 55 for "A".."F", code - 48 for
 // every other character (so lower-case hex gives wrong bytes by design).
 std::size_t HexToBytes(std::string_view text, std::size_t digitCount, unsigned char* out);
 
 // Decrypts an encrypted value under `key`. The plain value ends at its first
 // zero byte. `schedule` is the process-wide key schedule: built here and
 // overwritten with zeros before returning.
-std::string DecryptIniValue(std::string_view hex, std::string_view key,
-                            BlowfishSchedule& schedule);
+std::string DecryptIniValue(std::string_view hex, std::string_view key, BlowfishSchedule& schedule);
 
 // Inverse of DecryptIniValue (used by the administration tool and tests).
 // Pads with zero bytes to a multiple of 8; wipes `schedule` afterwards.
@@ -51,13 +53,40 @@ std::string EncryptIniValue(std::string_view plain, std::string_view key,
 // equals `key`, or its number equals `number`. The first match in file order
 // wins and its value is decrypted under `cipherKey`. A missing file or no
 // match gives an entry with number 0 and empty texts.
+//
+// Lines are read as fgets reads a file opened in Windows text mode, on every
+// host: CR LF arrives as one line feed (a CR elsewhere is a character), and
+// the section line's buffer holds 199 characters, the entry line's 399, the
+// line feed included. Cases the spec leaves open:
+// - An over-long line is read in pieces: the first 199 (399) characters form
+//   the line and the rest, up to its line end, is read as the next line.
+// - A last line without line end is read as a line.
+// - An entry line with fewer than two ";" has an empty key and an empty value;
+//   its number is read from the text before the first ";" (the whole line if
+//   there is none). The number text is cut to 11 characters and a number
+//   beyond the 32-bit range is clamped to it.
+// - Section, key and value are cut to 200 characters.
+// - A value whose length is not a multiple of 16 digits decrypts only its
+//   whole 16-digit groups; the trailing partial group is ignored.
+// - Non-hex characters are converted by the digit rule of HexToBytes (code -
+//   48) and give wrong bytes, never an error.
 IniEntry ReadIniEntry(std::string_view section, std::string_view key, std::int32_t number,
                       const std::string& filePath, std::string_view cipherKey,
                       BlowfishSchedule& schedule);
 
+// All records of the file in file order, split as ReadIniEntry splits them;
+// `value` holds the stored (encrypted) text and `matched` is false. A missing
+// file gives no records; a last line without partner is left out.
+std::vector<IniEntry> ListIniRecords(const std::string& filePath);
+
 // Writes (or replaces) the record of `key` in the file: section line
-// ";<section>;" and entry line "<number>;<key>;<encrypted value>". Returns
-// false when the file cannot be written.
+// ";<section>;" and entry line "<number>;<key>;<encrypted value>", each ending
+// in CR LF. The first record whose key equals `key` is replaced in place;
+// otherwise the record is added after the last complete record (a last line
+// without partner stays last). Every other byte of the file is kept. Returns
+// false when the file cannot be read or written, or when the record would not
+// read back as written: empty key, ";" or a line end in section or key, a zero
+// byte in the value, or a field or line beyond its capacity.
 bool WriteIniRecord(const std::string& filePath, std::string_view section, std::int32_t number,
                     std::string_view key, std::string_view plainValue, std::string_view cipherKey);
 

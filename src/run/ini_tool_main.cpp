@@ -1,1 +1,97 @@
-int main() { return 0; }
+// sstkez-ini: writes and reads records of the configuration file (Part 1.3)
+// with the cipher key of the deployment (SSTKEZ_INI_CIPHER_KEY or
+// SSTKEZ_INI_CIPHER_KEY_FILE). For administrators, the demo and the tests.
+//
+//   sstkez-ini set <file> <KEY> <value>   write or replace the record of KEY
+//   sstkez-ini get <file> <KEY>           print the value a lookup of KEY gets
+//
+// Exit codes: 0 done, 1 failure, 2 wrong usage.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "run/ini_file.h"
+
+namespace {
+
+using namespace sstkez;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: sstkez-ini set <file> <KEY> <value>\n"
+               "       sstkez-ini get <file> <KEY>\n"
+               "The cipher key comes from %s or from the first line of the file named by %s.\n",
+               kCipherKeyEnv, kCipherKeyFileEnv);
+  return 2;
+}
+
+// The lookup the export tool makes: empty section, number 0.
+IniEntry Lookup(const std::string& file, const std::string& key, const std::string& cipherKey) {
+  BlowfishSchedule schedule;
+  return ReadIniEntry("", key, 0, file, cipherKey, schedule);
+}
+
+// The record keeps its number when it exists with a number other than 0;
+// otherwise it gets the next number after the highest one in the file, so
+// that it never reads as 0.
+int Set(const std::string& file, const std::string& key, const std::string& value,
+        const std::string& cipherKey) {
+  const auto records = ListIniRecords(file);
+  const auto same =
+      std::find_if(records.begin(), records.end(), [&](const IniEntry& r) { return r.key == key; });
+  std::int64_t number = 0;
+  if (same != records.end() && same->number != 0) {
+    number = same->number;
+  } else {
+    for (const IniEntry& record : records) number = std::max<std::int64_t>(number, record.number);
+    number += 1;
+  }
+  if (number > std::numeric_limits<std::int32_t>::max()) {
+    std::fprintf(stderr, "sstkez-ini: no free record number in %s\n", file.c_str());
+    return 1;
+  }
+  if (!WriteIniRecord(file, key, static_cast<std::int32_t>(number), key, value, cipherKey)) {
+    std::fprintf(stderr, "sstkez-ini: cannot write the record of %s to %s\n", key.c_str(),
+                 file.c_str());
+    return 1;
+  }
+  const IniEntry check = Lookup(file, key, cipherKey);
+  if (check.key != key || check.value != value) {
+    std::fprintf(stderr,
+                 "sstkez-ini: record of %s written, but a lookup of %s is answered by an earlier "
+                 "record (section \"%s\", number %d, key \"%s\")\n",
+                 key.c_str(), key.c_str(), check.section.c_str(), static_cast<int>(check.number),
+                 check.key.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int Get(const std::string& file, const std::string& key, const std::string& cipherKey) {
+  const IniEntry entry = Lookup(file, key, cipherKey);
+  if (!entry.matched) {
+    std::fprintf(stderr, "sstkez-ini: no record of %s answers a lookup of %s\n", file.c_str(),
+                 key.c_str());
+    return 1;
+  }
+  std::printf("%s\n", entry.value.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  const bool isSet = command == "set" && argc == 5;
+  const bool isGet = command == "get" && argc == 4;
+  if (!isSet && !isGet) return Usage();
+  const auto cipherKey = ReadIniCipherKey();
+  if (!cipherKey) {
+    std::fprintf(stderr, "sstkez-ini: no cipher key: set %s or %s\n", kCipherKeyEnv,
+                 kCipherKeyFileEnv);
+    return 1;
+  }
+  return isSet ? Set(argv[2], argv[3], argv[4], *cipherKey) : Get(argv[2], argv[3], *cipherKey);
+}
