@@ -57,7 +57,7 @@ std::string EncryptIniValue(std::string_view plain, std::string_view key,
 // Lines are read as fgets reads a file opened in Windows text mode, on every
 // host: CR LF arrives as one line feed (a CR elsewhere is a character), and
 // the section line's buffer holds 199 characters, the entry line's 399, the
-// line feed included. Cases the spec leaves open:
+// line feed included. Malformed input is handled so:
 // - An over-long line is read in pieces: the first 199 (399) characters form
 //   the line and the rest, up to its line end, is read as the next line.
 // - A last line without line end is read as a line.

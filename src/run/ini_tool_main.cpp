@@ -1,4 +1,4 @@
-// sstkez-ini: writes and reads records of the configuration file (Part 1.3)
+// sstkez-ini: writes and reads records of the configuration file.
 // with the cipher key of the deployment (SSTKEZ_INI_CIPHER_KEY or
 // SSTKEZ_INI_CIPHER_KEY_FILE). For administrators, the demo and the tests.
 //

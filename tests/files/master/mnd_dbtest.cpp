@@ -1,0 +1,119 @@
+#include "files/master/mnd.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "db/dialect.h"
+#include "run/text.h"
+#include "support/engine_test.h"
+
+namespace sstkez {
+namespace {
+
+using testing::EngineTest;
+using testing::Harness;
+
+constexpr const char* kTenants = R"(
+INSERT INTO QVS112MND VALUES ('L1','2','Zweite GmbH','1','2024-03-07 06:15:02','admin','M002','60714',0);
+INSERT INTO QVS112MND VALUES ('L1','1','Erste AG','0','2024-03-07','hans','M001','1000',0);
+INSERT INTO QVS112MND VALUES ('L1','1','Erste AG','0','2024-03-07','hans','M001','1000',0);
+INSERT INTO QVS112MND VALUES ('L2','3',NULL,NULL,NULL,'x','M003','1',1);
+INSERT INTO QVS112MND VALUES ('L3','4','Ohne Schema','0','2023-12-31 23:59:59',NULL,NULL,'1',0);
+)";
+
+class MndTest : public EngineTest {};
+
+TEST_P(MndTest, WritesEveryTenantOnceOrderedByNumber) {
+  db->Exec("QVSYSTEM", kTenants);
+  Harness h(*db);
+  const std::string path = h.Output("mndstamm.imp");
+  ASSERT_EQ(Fill_MndStamm(h.ctx), kWriterOk) << h.AllMessages();
+  const std::string expected =
+      FormatRecord({{"L1", 5}, {"1", 5}, {"Erste AG", 50}, {"0", 5}, {"20240307000000", 14},
+                    {"hans", 50}}) + "\r\n" +
+      FormatRecord({{"L1", 5}, {"2", 5}, {"Zweite GmbH", 50}, {"1", 5}, {"20240307061502", 14},
+                    {"admin", 50}}) + "\r\n" +
+      FormatRecord({{"L2", 5}, {"3", 5}, {"", 50}, {"", 5}, {"", 14}, {"x", 50}}) + "\r\n" +
+      FormatRecord({{"L3", 5}, {"4", 5}, {"Ohne Schema", 50}, {"0", 5}, {"20231231235959", 14},
+                    {"", 50}}) + "\r\n";
+  EXPECT_EQ(Harness::ReadFile(path), expected);
+  // Every record has its "x" at position 130.
+  for (std::size_t pos = 0; pos < expected.size(); pos += 132) {
+    EXPECT_EQ(expected.substr(pos + 129, 3), "x\r\n");
+  }
+  EXPECT_TRUE(h.Logged("Importdatei : " + path + " fuellen..."));
+  EXPECT_TRUE(h.Logged("Import " + path + " fertig."));
+}
+
+TEST_P(MndTest, EmptyTableGivesEmptyFile) {
+  Harness h(*db);
+  const std::string path = h.Output("mnd.imp");
+  std::ofstream(path) << "old content";
+  ASSERT_EQ(Fill_MndStamm(h.ctx), kWriterOk);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(Harness::ReadFile(path), "");
+}
+
+TEST_P(MndTest, Windows1252KeepsTheRecordWidth) {
+  db->Exec("QVSYSTEM",
+           "INSERT INTO QVS112MND VALUES ('L1','1','M\xC3\xBCller \xE2\x82\xAC und \xE2\x98\x83',"
+           "'0',NULL,NULL,'M001','1',0);");
+  Harness h(*db);
+  const std::string path = h.Output("mnd.imp");
+  ASSERT_EQ(Fill_MndStamm(h.ctx), kWriterOk);
+  const std::string line = Harness::ReadFile(path);
+  EXPECT_EQ(line.substr(10, 50), std::string("M\xFCller \x80 und ?") + std::string(36, ' '));
+  EXPECT_EQ(line.size(), 132u);
+}
+
+TEST_P(MndTest, OpenFailureAndDatabaseFailures) {
+  db->Exec("QVSYSTEM", kTenants);
+  {
+    Harness h(*db);
+    h.ctx.outputPath = (h.out.path() / "missing" / "mnd.imp").string();
+    EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterOpenFailed);
+    EXPECT_TRUE(h.Logged("Oeffnen der Datei " + h.ctx.outputPath + " fehlgeschlagen"));
+  }
+  {
+    // A write that fails part-way ends the file with result 1.
+    Harness h(*db);
+    const std::string path = h.Output("mnd.imp");
+    h.ctx.failWriteAfter = 2;
+    EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterOpenFailed);
+    EXPECT_TRUE(h.Logged("Schreiben der Datei " + path + " fehlgeschlagen"));
+    EXPECT_EQ(Harness::ReadFile(path).size(), 2u * 132u);
+  }
+  {
+    // The table is gone: the open fails, the file stays empty, no closing line.
+    db->Exec("QVSYSTEM", "DROP TABLE QVS112MND;");
+    Harness h(*db);
+    const std::string path = h.Output("mnd.imp");
+    EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterDbError);
+    EXPECT_EQ(h.messages.at(1), Format("Fehler in Fkt. SQLOpen112Mnd(). RC: %ld", db::kTableMissing));
+    EXPECT_EQ(h.messages.at(2).rfind("Datenbankmeldung: ", 0), 0u) << h.AllMessages();
+    EXPECT_EQ(h.messages.size(), 3u);
+    EXPECT_EQ(Harness::ReadFile(path), "");
+  }
+}
+
+TEST(MndTextTest, OracleCursorText) {
+  EXPECT_EQ(MndCursorSql(db::Dialect(db::Engine::kOracle)),
+            "select distinct MNDLIZ Mnd_Lizenz ,MNDNUM Mnd_Nr ,MNDNA1 Mnd_Bezeichnung ,MNDSTA "
+            "Mnd_Status ,to_char(MNDDAT,'yyyymmddhh24miss') Aenderungsdatum ,MNDERF "
+            "Aenderung_durch  from QVSYSTEM.QVS112MND  order by Mnd_Nr");
+}
+
+TEST(MndEnginesTest, SameBytesOnEveryEngine) {
+  testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
+    db.Exec("QVSYSTEM", kTenants);
+    Harness h(db);
+    const std::string path = h.Output("mnd.imp");
+    EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterOk);
+    return Harness::ReadFile(path);
+  }));
+}
+
+SSTKEZ_ON_ALL_ENGINES(MndTest);
+
+}  // namespace
+}  // namespace sstkez

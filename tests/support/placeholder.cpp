@@ -1,2 +1,0 @@
-// Test support library (fixtures for both engines live here).
-namespace sstkez::testing {}

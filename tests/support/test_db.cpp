@@ -1,0 +1,241 @@
+#include "support/test_db.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+
+#include "run/text.h"
+
+namespace sstkez::testing {
+
+const char* EngineName(EngineKind kind) {
+  return kind == EngineKind::kSqlite ? "SQLite" : "PostgreSQL";
+}
+
+std::vector<EngineKind> TestEngines() {
+  std::vector<EngineKind> kinds{EngineKind::kSqlite};
+  const char* pg = std::getenv("SSTKEZ_TEST_PG");
+  if (pg != nullptr && *pg != '\0') kinds.push_back(EngineKind::kPostgres);
+  return kinds;
+}
+
+namespace {
+
+bool KeepTestData() {
+  const char* keep = std::getenv("SSTKEZ_KEEP_TEST_DB");
+  return keep != nullptr && *keep != '\0';
+}
+
+std::string UniqueName() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  return Format("sstkez_t_%d_%d_%u", static_cast<int>(getpid()), counter++, rd() % 100000);
+}
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+std::string DateText(std::tm t, int dayOffset) {
+  t.tm_mday += dayOffset;
+  t.tm_hour = 12;  // safe against DST shifts
+  std::mktime(&t);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+  return buf;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  path_ = std::filesystem::temp_directory_path() / UniqueName();
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  if (KeepTestData()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ExpandDates(const std::string& sql) {
+  static const std::regex token(R"(\{(TODAY|YEAR|NOW|MONTHSTART)([+-]\d+)?\})");
+  const std::tm now = LocalNow();
+  std::string out;
+  auto begin = std::sregex_iterator(sql.begin(), sql.end(), token);
+  std::size_t last = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    out.append(sql, last, static_cast<std::size_t>(m.position()) - last);
+    const int n = m[2].matched ? std::stoi(m[2].str()) : 0;
+    const std::string what = m[1].str();
+    if (what == "TODAY") {
+      out += "'" + DateText(now, n) + "'";
+    } else if (what == "YEAR") {
+      out += std::to_string(now.tm_year + 1900 + n);
+    } else if (what == "NOW") {
+      char buf[32];
+      std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &now);
+      out += std::string("'") + buf + "'";
+    } else {  // MONTHSTART-N: first day of the month N months back
+      std::tm t = now;
+      t.tm_mday = 1;
+      t.tm_mon += n;
+      t.tm_hour = 12;
+      std::mktime(&t);
+      char buf[16];
+      std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+      out += std::string("'") + buf + "'";
+    }
+    last = static_cast<std::size_t>(m.position() + m.length());
+  }
+  out.append(sql, last, std::string::npos);
+  return out;
+}
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(SSTKEZ_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+namespace {
+
+class SqliteDatabase : public TestDatabase {
+ public:
+  SqliteDatabase() : TestDatabase(EngineKind::kSqlite) {
+    Exec("QVSYSTEM", ReadFixture("ddl_system.sql"));
+  }
+  std::string service() const override { return "sqlite:" + dir_.path().string(); }
+
+  void Exec(const std::string& schema, const std::string& sql) override {
+    std::string upper = schema;
+    UpperCase(upper);
+    const std::string file = (dir_.path() / (upper + ".db")).string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK) << file;
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, ExpandDates(sql).c_str(), nullptr, nullptr, &error);
+    const std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message << "\n" << sql;
+  }
+
+  void CreateTenantSchema(const std::string& schema) override {
+    Exec(schema, ReadFixture("ddl_tenant.sql"));
+  }
+
+  void Admin(const std::string& sql) override { Exec("QVSYSTEM", sql); }
+
+ private:
+  TempDir dir_;
+};
+
+class PostgresDatabase : public TestDatabase {
+ public:
+  PostgresDatabase() : TestDatabase(EngineKind::kPostgres) {
+    base_ = std::getenv("SSTKEZ_TEST_PG");
+    name_ = UniqueName();
+    Run(base_, "CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'");
+    conn_ = PQconnectdb((base_ + " dbname=" + name_).c_str());
+    EXPECT_EQ(PQstatus(conn_), CONNECTION_OK) << PQerrorMessage(conn_);
+    Exec("public", "CREATE SCHEMA qvsystem");
+    Exec("QVSYSTEM", ReadFixture("ddl_system.sql"));
+  }
+  ~PostgresDatabase() override {
+    PQfinish(conn_);
+    if (!KeepTestData()) Run(base_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  }
+
+  std::string service() const override { return "postgresql:" + base_ + " dbname=" + name_; }
+
+  void Exec(const std::string& schema, const std::string& sql) override {
+    Check(conn_, "SET search_path TO " + schema + ";\n" + ExpandDates(sql));
+  }
+
+  void CreateTenantSchema(const std::string& schema) override {
+    Exec("public", "CREATE SCHEMA " + schema);
+    Exec(schema, ReadFixture("ddl_tenant.sql"));
+  }
+
+  void Admin(const std::string& sql) override { Run(base_ + " dbname=" + name_, sql); }
+
+ private:
+  static void Check(PGconn* conn, const std::string& sql) {
+    PGresult* result = PQexec(conn, sql.c_str());
+    const auto status = PQresultStatus(result);
+    const std::string message = PQresultErrorMessage(result);
+    PQclear(result);
+    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << message << "\n" << sql;
+  }
+  static void Run(const std::string& conninfo, const std::string& sql) {
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    Check(conn, sql);
+    PQfinish(conn);
+  }
+
+  std::string base_;
+  std::string name_;
+  PGconn* conn_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<TestDatabase> TestDatabase::Create(EngineKind kind) {
+  if (kind == EngineKind::kSqlite) return std::make_unique<SqliteDatabase>();
+  return std::make_unique<PostgresDatabase>();
+}
+
+Harness::Harness(TestDatabase& db) : session(log, pauser), ctx(log, session) {
+  log.SetDebug(false);
+  log.SetPaths((out.path() / "sstkez.log").string(), (out.path() / "sstkez.old").string());
+  log.SetObserver([this](std::string_view m) { messages.emplace_back(m); });
+  db::ConnectionSettings settings;
+  settings.service = db.service();
+  session.set_settings(settings);
+  const db::Status status = session.dbConnect("", "", settings.service, "QVSYSTEM");
+  EXPECT_EQ(status, db::kOk) << session.connection().lastEngineMessage();
+}
+
+std::string Harness::Output(const std::string& name) {
+  ctx.outputPath = (out.path() / name).string();
+  return ctx.outputPath;
+}
+
+std::string Harness::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool Harness::Logged(const std::string& text) const {
+  for (const auto& m : messages) {
+    if (m == text) return true;
+  }
+  return false;
+}
+
+std::string Harness::AllMessages() const {
+  std::string all;
+  for (const auto& m : messages) all += m + "\n";
+  return all;
+}
+
+}  // namespace sstkez::testing

@@ -1,0 +1,101 @@
+// Throwaway test installations on SQLite and PostgreSQL, and a harness that
+// runs writers in-process against them.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/frame.h"
+#include "db/session.h"
+#include "run/pause.h"
+#include "run/run_log.h"
+
+namespace sstkez::testing {
+
+enum class EngineKind { kSqlite, kPostgres };
+const char* EngineName(EngineKind kind);
+
+// Engines the db tests run on: SQLite always, PostgreSQL when SSTKEZ_TEST_PG
+// holds a libpq connection string (the test script sets it).
+std::vector<EngineKind> TestEngines();
+
+// A temporary folder, removed at the end unless SSTKEZ_KEEP_TEST_DB is set.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Replaces date placeholders with literal dates of the host's local clock:
+// {TODAY}, {TODAY+N}, {TODAY-N} give 'YYYY-MM-DD'; {NOW} gives
+// 'YYYY-MM-DD HH:MM:SS'; {YEAR}, {YEAR+N}, {YEAR-N} give the four-digit year
+// (without quotes); {MONTHSTART-N} gives the first day of the month N months
+// back.
+std::string ExpandDates(const std::string& sql);
+
+// One installation: the system schema QVSYSTEM with the fixture tables, plus
+// tenant schemas on request.
+class TestDatabase {
+ public:
+  // The installation for `kind`, with tables of tests/fixtures/ddl_system.sql.
+  static std::unique_ptr<TestDatabase> Create(EngineKind kind);
+  virtual ~TestDatabase() = default;
+
+  EngineKind kind() const { return kind_; }
+  // The "NET8" value that reaches this installation.
+  virtual std::string service() const = 0;
+
+  // Runs a script (several statements) with `schema` current, after
+  // ExpandDates. Fails the test on error.
+  virtual void Exec(const std::string& schema, const std::string& sql) = 0;
+
+  // Creates a tenant schema with the tables of tests/fixtures/ddl_tenant.sql.
+  virtual void CreateTenantSchema(const std::string& schema) = 0;
+
+  // Runs a statement over a second connection (e.g. to end the tool's
+  // connection on PostgreSQL).
+  virtual void Admin(const std::string& sql) = 0;
+
+ protected:
+  explicit TestDatabase(EngineKind kind) : kind_(kind) {}
+  EngineKind kind_;
+};
+
+std::string ReadFixture(const std::string& name);
+
+// Records pauses instead of sleeping.
+class RecordingPauser : public Pauser {
+ public:
+  void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
+  std::vector<int> pauses;
+};
+
+// A connected session and export context on a test installation, an output
+// folder and the log messages of the run.
+class Harness {
+ public:
+  explicit Harness(TestDatabase& db);
+
+  RunLog log;
+  RecordingPauser pauser;
+  db::Session session;
+  ExportContext ctx;
+  TempDir out;
+  std::vector<std::string> messages;
+
+  // Sets the output path to `name` in the output folder and returns it.
+  std::string Output(const std::string& name);
+  // Whole content of a file ("" when missing).
+  static std::string ReadFile(const std::string& path);
+  // True when some message equals `text`.
+  bool Logged(const std::string& text) const;
+  std::string AllMessages() const;
+};
+
+}  // namespace sstkez::testing
