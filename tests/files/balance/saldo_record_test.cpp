@@ -1,0 +1,179 @@
+#include "files/balance/saldo_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace sstkez {
+namespace {
+
+TEST(SaldoFieldTest, HolidayField) {
+  const struct {
+    double value;
+    std::string text;
+  } cases[] = {
+      {12.5, "+    12,50"},      {-3, "-     3,00"},         {0, "      0,00"},
+      {0.004, "+     0,00"},     {-0.004, "+     0,00"},     {0.005, "+     0,01"},
+      {999999.99, "+999999,99"}, {999999.996, "+999999,99"}, {1e6, "+999999,99"},
+      {-2e7, "-999999,99"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatHolidayField(c.value), c.text) << c.value;
+}
+
+TEST(SaldoFieldTest, DayBalanceField) {
+  const struct {
+    std::int64_t minutes;
+    std::string text;
+  } cases[] = {
+      {125, "+     2,05"},      {-90, "-     1,30"},         {-59, "-     0,59"},
+      {1439, "+    23,59"},     {0, "+     0,00"},           {119, "+     1,59"},
+      {60, "+     1,00"},       {-1, "-     0,01"},          {59999999, "+999999,59"},
+      {60000000, "+999999,59"}, {-4294967294, "-999999,59"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDayBalanceField(c.minutes), c.text) << c.minutes;
+}
+
+TEST(SaldoFieldTest, AkpField) {
+  const struct {
+    std::int64_t status;
+    std::string text;
+  } cases[] = {
+      {2, "    2"},     {-1, "   -1"},     {0, "    0"},      {99999, "99999"},
+      {-9999, "-9999"}, {100000, "99999"}, {-10000, "-9999"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatAkpField(c.status), c.text) << c.status;
+}
+
+TEST(SaldoRecordTest, InitClearsTheRecordAndSetsInitialTexts) {
+  SaldoRecord record;
+  record.Idn = "4711";
+  record.W01 = "20240131";
+  record.W02 = "+     2,05";
+  record.F10 = "ZG  12,5%  ZK     7%";
+  record.Akp = "    2";
+  InitSaldoRecord(record);
+
+  const std::string line = FormatSaldoRecord(record);
+  ASSERT_EQ(line.size(), kSaldoLineLength);
+  EXPECT_EQ(line.substr(0, 76), std::string(76, ' '));  // Idn .. W01
+  for (std::size_t pos = 76; pos < 226; pos += 10) EXPECT_EQ(line.substr(pos, 10), "      0,00");
+  EXPECT_EQ(line.substr(226, 200), std::string(200, ' '));  // F01 .. F10
+  EXPECT_EQ(line.substr(426), "   -1x");
+}
+
+TEST(SaldoRecordTest, FieldsAtTheirPositions) {
+  // Each field full to its width with its own character; then one character
+  // too many in every field, which must not move a later field.
+  const struct {
+    std::string SaldoRecord::*member;
+    std::size_t position, width;  // position counted from 1
+  } layout[] = {
+      {&SaldoRecord::Idn, 1, 50},   {&SaldoRecord::Sto, 51, 8},   {&SaldoRecord::Liz, 59, 5},
+      {&SaldoRecord::Mnd, 64, 5},   {&SaldoRecord::W01, 69, 8},   {&SaldoRecord::W02, 77, 10},
+      {&SaldoRecord::W03, 87, 10},  {&SaldoRecord::W09, 147, 10}, {&SaldoRecord::W16, 217, 10},
+      {&SaldoRecord::F01, 227, 20}, {&SaldoRecord::F02, 247, 20}, {&SaldoRecord::F10, 407, 20},
+      {&SaldoRecord::Akp, 427, 5},
+  };
+  for (const std::size_t extra : {0, 1}) {
+    SaldoRecord record;
+    InitSaldoRecord(record);
+    char mark = 'A';
+    for (const auto& f : layout) record.*f.member = std::string(f.width + extra, mark++);
+    const std::string line = FormatSaldoRecord(record);
+    ASSERT_EQ(line.size(), kSaldoLineLength) << "extra " << extra;
+    EXPECT_EQ(line.back(), 'x');
+    mark = 'A';
+    for (const auto& f : layout) {
+      EXPECT_EQ(line.substr(f.position - 1, f.width), std::string(f.width, mark++))
+          << "field at " << f.position << ", extra " << extra;
+    }
+  }
+}
+
+TEST(SaldoRecordTest, ShortValuesAreBlankFilledOnTheRight) {
+  SaldoRecord record;
+  InitSaldoRecord(record);
+  record.Idn = "0815";
+  record.Sto = "60714";
+  record.Akp = "    2";
+  const std::string line = FormatSaldoRecord(record);
+  EXPECT_EQ(line.substr(0, 58), "0815" + std::string(46, ' ') + "60714   ");
+  EXPECT_EQ(line.substr(426), "    2x");
+}
+
+TEST(SaldoRecordTest, FlexFieldByNumber) {
+  SaldoRecord record;
+  FlexField(record, 1) = "one";
+  FlexField(record, 10) = "ten";
+  EXPECT_EQ(record.F01, "one");
+  EXPECT_EQ(record.F10, "ten");
+}
+
+TEST(SaldoValuesTest, ResetForANewBadge) {
+  SaldoValues values;
+  values.BalanceDate = "20240131";
+  values.DayBalance[6] = 5;
+  values.UVJ = values.SAT = 1.5;
+  values.FlexSum[9] = 3;
+  values.TagAkp = 2;
+  ResetSaldoValues(values);
+  EXPECT_EQ(values.BalanceDate, "");
+  EXPECT_EQ(values.DayBalance[6], 0);
+  EXPECT_EQ(values.UVJ, 0);
+  EXPECT_EQ(values.SAT, 0);
+  EXPECT_EQ(values.FlexSum[9], 0);
+  EXPECT_EQ(values.TagAkp, -1);
+}
+
+TEST(SaldoValuesTest, FoundRowsFillTheirFields) {
+  SaldoRecord record;
+  InitSaldoRecord(record);
+  SaldoValues values;
+  values.UVJ = 12.5;
+  values.ULJ = -3;
+  values.UAN = 0;
+  values.UGE = 30;
+  values.UVP = 0.25;
+  values.URS = 29.75;
+  values.BalanceDate = "20240131";
+  values.DayBalance = {125, -90, 0, 1439, -59, 60, 119};
+  values.TagAkp = 2;
+
+  SetCarryOverFields(record, values);
+  EXPECT_EQ(record.W03, "+    12,50");
+  EXPECT_EQ(record.W04, "-     3,00");
+  EXPECT_EQ(record.W08, "      0,00");
+  SetHolidayDayFields(record, values);
+  EXPECT_EQ(record.W05, "+    30,00");
+  EXPECT_EQ(record.W06, "+     0,25");
+  EXPECT_EQ(record.W07, "+    29,75");
+  SetDayBalanceFields(record, values);
+  EXPECT_EQ(record.W01, "20240131");
+  EXPECT_EQ(record.W02, "+     2,05");
+  EXPECT_EQ(record.W09, "-     1,30");
+  EXPECT_EQ(record.W10, "+     0,00");
+  EXPECT_EQ(record.W11, "+    23,59");
+  EXPECT_EQ(record.W12, "-     0,59");
+  EXPECT_EQ(record.W13, "+     1,00");
+  EXPECT_EQ(record.W14, "+     1,59");
+  EXPECT_EQ(record.W15, "+     0,35");  // 125 - 90
+  EXPECT_EQ(record.W16, "-     1,30");  // -90 + 0
+  SetAkpField(record, values);
+  EXPECT_EQ(record.Akp, "    2");
+  EXPECT_EQ(FormatSaldoRecord(record).size(), kSaldoLineLength);
+}
+
+TEST(SaldoValuesTest, DayBalanceSumsDoNotOverflow) {
+  SaldoRecord record;
+  SaldoValues values;
+  const auto max = std::numeric_limits<std::int32_t>::max();
+  values.DayBalance = {max, max, std::numeric_limits<std::int32_t>::min(), 0, 0, 0, 0};
+  SetDayBalanceFields(record, values);
+  EXPECT_EQ(record.W15, "+999999,59");
+  EXPECT_EQ(record.W16, "-     0,01");  // max + min = -1
+}
+
+}  // namespace
+}  // namespace sstkez
