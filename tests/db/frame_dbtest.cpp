@@ -49,7 +49,7 @@ class FrameTest : public EngineTest {
     if (persons < 0) return;  // schema left missing
     db->CreateTenantSchema(schema);
     for (int i = 1; i <= persons; ++i) {
-      db->Exec(schema, Format("INSERT INTO QVS300PNR VALUES ('%d', 'P%d', '0');", i, i));
+      db->Exec(schema, Format("INSERT INTO QVS300PNR (PNRNUM, PNRNAM) VALUES ('%d', 'P%d');", i, i));
     }
   }
 };
