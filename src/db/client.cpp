@@ -47,6 +47,7 @@ struct Stmt {
   std::size_t available = 0;
   bool lastBatch = false;
   bool declared = false;
+  bool savepoint = false;
 
   std::deque<Row> buffered;
   std::deque<Status> bufferedStatus;
@@ -55,7 +56,9 @@ struct Stmt {
 
 namespace {
 
-std::size_t BatchOf(const Stmt& s) { return s.mode == Mode::kStream ? kStreamBatch : kSmallBatch; }
+std::size_t BatchOf(const Stmt& s) {
+  return s.mode == Mode::kStream || s.mode == Mode::kBuffered ? kStreamBatch : kSmallBatch;
+}
 
 void ResizeOutputs(Stmt& s, std::size_t n) {
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
@@ -171,9 +174,9 @@ Status SqliteStatus(int code, const std::string& message) {
 // Maps a PostgreSQL SQLSTATE to a status.
 Status PostgresStatus(const std::string& state) {
   static const std::map<std::string, Status> exact = {
-      {"42P01", kTableMissing},      {"3F000", kTableMissing}, {"42703", kInvalidIdentifier},
-      {"42601", kSyntaxError},       {"28P01", kLoginDenied},  {"28000", kLoginDenied},
-      {"57P01", kConnectionLost},    {"57P02", kConnectionLost}, {"57P03", kConnectionLost},
+      {"42P01", kTableMissing},   {"3F000", kTableMissing},   {"42703", kInvalidIdentifier},
+      {"42601", kSyntaxError},    {"28P01", kLoginDenied},    {"28000", kLoginDenied},
+      {"57P01", kConnectionLost}, {"57P02", kConnectionLost}, {"57P03", kConnectionLost},
       {"21000", kTooManyRows},
   };
   if (auto it = exact.find(state); it != exact.end()) return it->second;
@@ -212,8 +215,7 @@ namespace {
 
 std::string Scrub(std::string text, const std::string& password) {
   if (!password.empty()) {
-    for (auto pos = text.find(password); pos != std::string::npos;
-         pos = text.find(password, pos)) {
+    for (auto pos = text.find(password); pos != std::string::npos; pos = text.find(password, pos)) {
       text.replace(pos, password.size(), "***");
     }
   }
@@ -242,8 +244,7 @@ Status Connection::Guard(Body&& body) {
 Status Connection::Failed(Status status, const std::string& what) {
   lastMessage_ = Scrub(what, impl_->password);
   if (impl_->engine == Engine::kPostgresql && impl_->session) {
-    auto* backend =
-        static_cast<soci::postgresql_session_backend*>(impl_->session->get_backend());
+    auto* backend = static_cast<soci::postgresql_session_backend*>(impl_->session->get_backend());
     if (backend != nullptr && PQstatus(backend->conn_) == CONNECTION_BAD) {
       status = kConnectionLost;
     }
@@ -300,8 +301,8 @@ Status Connection::Connect(const std::string& user, const std::string& password,
         return Failed(kBadConnectSetting, "database file not found: " + system);
       }
       impl_->sqliteFolder = folder;
-      impl_->session = std::make_unique<soci::session>(*soci::factory_sqlite3(),
-                                                       "db=:memory: timeout=30");
+      impl_->session =
+          std::make_unique<soci::session>(*soci::factory_sqlite3(), "db=:memory: timeout=30");
       std::string path = system;
       *impl_->session << "ATTACH DATABASE :b0 AS qvsystem", soci::use(path);
       currentSchema_ = "QVSYSTEM";
@@ -320,16 +321,15 @@ Status Connection::Connect(const std::string& user, const std::string& password,
         if (!user.empty()) target += " user=" + QuoteLibpq(user);
         if (!password.empty()) target += " password=" + QuoteLibpq(password);
       }
-      impl_->session =
-          std::make_unique<soci::session>(*soci::factory_postgresql(), target);
+      impl_->session = std::make_unique<soci::session>(*soci::factory_postgresql(), target);
       *impl_->session << "SET client_encoding TO 'UTF8'";
       currentSchema_.clear();
       return kOk;
     }
-    return Failed(kBadConnectSetting,
-                  service.empty() ? std::string("no database service name configured")
-                                  : "database service not supported by this build: " +
-                                        service.substr(0, service.find(':')));
+    return Failed(kBadConnectSetting, service.empty()
+                                          ? std::string("no database service name configured")
+                                          : "database service not supported by this build: " +
+                                                service.substr(0, service.find(':')));
   });
 }
 
@@ -476,6 +476,10 @@ Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds) {
       s.declared = true;
       ++impl_->openStreams;
     } else {
+      if (s.mode == Mode::kTolerant && impl_->inTransaction && !impl_->transactionAborted) {
+        *impl_->session << "SAVEPOINT sstkez_lookup";
+        s.savepoint = true;
+      }
       ResizeOutputs(s, BatchOf(s));
       const bool got = s.main->execute(true);
       s.available = got ? RowsInOutputs(s) : 0;
@@ -484,6 +488,17 @@ Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds) {
     s.state = State::kOpen;
     return kOk;
   });
+  if (status != kOk && s.savepoint) {
+    // Undo the failed lookup so that the open cursors stay usable.
+    try {
+      *impl_->session << "ROLLBACK TO SAVEPOINT sstkez_lookup";
+      *impl_->session << "RELEASE SAVEPOINT sstkez_lookup";
+      impl_->transactionAborted = false;
+    } catch (const std::exception&) {
+    }
+    s.savepoint = false;
+    s.state = State::kClosed;
+  }
   if (status != kOk || s.mode != Mode::kBuffered) return status;
 
   // Read the whole result now; the rows and the final status are replayed.
@@ -575,6 +590,13 @@ void Connection::CloseQuery(int id, unsigned generation) {
       impl_->inTransaction = false;
       impl_->transactionAborted = false;
     }
+  } else if (s.savepoint) {
+    s.savepoint = false;
+    try {
+      if (!impl_->transactionAborted) *impl_->session << "RELEASE SAVEPOINT sstkez_lookup";
+    } catch (const std::exception&) {
+      impl_->transactionAborted = true;
+    }
   } else if (impl_->engine == Engine::kSqlite && s.main && s.state != State::kClosed) {
     auto* be = static_cast<soci::sqlite3_statement_backend*>(s.main->get_backend());
     if (be != nullptr && be->stmt_ != nullptr) sqlite_api::sqlite3_reset(be->stmt_);
@@ -633,8 +655,10 @@ Status Query::ReadOne(const Binds& binds, Row& row) {
   if (status == kOk || status == kNullNoIndicator) {
     Row extra;
     const Status next = Fetch(extra);
-    if (next == kOk || next == kNullNoIndicator) status = kTooManyRows;
-    else if (next != kNoData) status = next;
+    if (next == kOk || next == kNullNoIndicator)
+      status = kTooManyRows;
+    else if (next != kNoData)
+      status = next;
   }
   Close();
   return status;

@@ -50,6 +50,8 @@ enum class Mode {
   kStream,    // large result: rows arrive in batches, memory does not grow with rows
   kSmall,     // small result opened often with new values (per-row lookups)
   kBuffered,  // read whole at open and handed out row by row; leaves no statement active
+  kTolerant,  // as kSmall, for lookups whose errors the caller ignores: an error leaves
+              // the connection usable (PostgreSQL: rolled back to a savepoint)
 };
 
 class Connection;

@@ -74,8 +74,8 @@ std::string UpdatePath(const ExportContext& ctx, std::string_view fileName) {
 int RunFile(ExportContext& ctx, const FileSpec& spec,
             const std::function<Outcome(OutputFile&)>& body) {
   OutputFile out(ctx);
-  const bool opened =
-      spec.firstWrite != nullptr ? out.OpenUpdate(spec.path, *spec.firstWrite) : out.OpenFull(spec.path);
+  const bool opened = spec.firstWrite != nullptr ? out.OpenUpdate(spec.path, *spec.firstWrite)
+                                                 : out.OpenFull(spec.path);
   if (!opened) {
     ctx.Log(Format(spec.openFailFormat.c_str(), spec.path.c_str()));
     return kWriterOpenFailed;

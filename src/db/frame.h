@@ -61,9 +61,7 @@ struct ExportContext {
   db::Connection& db() { return session.connection(); }
   void Log(const std::string& message) { log.WriteLog(message); }
   // Logs a database failure and, for engine errors, the engine's own text.
-  void LogDb(const std::string& message, db::Status status) {
-    session.LogFailure(message, status);
-  }
+  void LogDb(const std::string& message, db::Status status) { session.LogFailure(message, status); }
 };
 
 // A record: fields left-justified and blank-filled to their widths (a longer
@@ -114,8 +112,8 @@ enum class Outcome {
 struct FileSpec {
   std::string path;
   std::string openFailFormat = "Oeffnen der Datei %s fehlgeschlagen";
-  std::string openingLine;                          // logged when not empty
-  bool* firstWrite = nullptr;                       // set for update files
+  std::string openingLine;     // logged when not empty
+  bool* firstWrite = nullptr;  // set for update files
   std::string tenantLineFormat = "Schema:%s Lizenz:%s Mandant:%s";
 };
 

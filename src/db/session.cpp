@@ -91,7 +91,8 @@ double ReadVersion(std::string_view text) {
   double value = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10 + (text[i] - '0');
   if (i < text.size() && text[i] == '.') {
     double scale = 0.1;
     for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) {
@@ -109,8 +110,8 @@ std::string ProductVersionSql() {
 
 Status Session::SQLReadProductVersion(const std::string& pattern, double& version) {
   Query query;
-  Status status = connection_.Prepare(ProductVersionSql(), {Text(4)}, {std::string()},
-                                      Mode::kSmall, query);
+  Status status =
+      connection_.Prepare(ProductVersionSql(), {Text(4)}, {std::string()}, Mode::kSmall, query);
   version = 0;
   if (status != kOk) return status;
   Row row;

@@ -52,8 +52,8 @@ class Session : public SessionOps {
   Status OpenDbSession() override;
 
   // Connects and makes `schema` current. 0 or the status of the failed step.
-  Status dbConnect(const std::string& user, const std::string& password,
-                   const std::string& service, const std::string& schema);
+  Status dbConnect(const std::string& user, const std::string& password, const std::string& service,
+                   const std::string& schema);
 
   // Status of the schema switch. A name that is not a plain identifier is
   // refused (kInvalidSchemaName) without reaching SQL.

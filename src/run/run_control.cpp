@@ -100,8 +100,7 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, db::Ses
   }
 
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    const int result =
-        entry != nullptr ? entry->writer(ctx) : dispatch.selective(ctx, fileType);
+    const int result = entry != nullptr ? entry->writer(ctx) : dispatch.selective(ctx, fileType);
     if (result == kWriterOk) {
       log.WriteLog(
           Format("Die Schnittstellendatei vom Dateityp '%s' wurde erstellt!", fileType.c_str()));
@@ -110,10 +109,10 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, db::Ses
     }
     if (attempt == kMaxAttempts) break;
     if (result == kWriterDbError && session.dbReconnect() == 0) {
-      log.WriteLog(Format(
-          "Die Schnittstellendatei vom Dateityp '%s' konnte auf Grund von "
-          "DB-Verbindungproblemen nicht erstellt werden.",
-          fileType.c_str()));
+      log.WriteLog(
+          Format("Die Schnittstellendatei vom Dateityp '%s' konnte auf Grund von "
+                 "DB-Verbindungproblemen nicht erstellt werden.",
+                 fileType.c_str()));
       session.dbDisconnect();
       return kExitFailed;
     }

@@ -1,8 +1,7 @@
-#include "db/frame.h"
-
 #include <fstream>
 #include <tuple>
 
+#include "db/frame.h"
 #include "run/text.h"
 #include "support/engine_test.h"
 
@@ -44,12 +43,15 @@ int WritePersons(ExportContext& ctx) {
 class FrameTest : public EngineTest {
  protected:
   void AddTenant(const std::string& number, const std::string& schema, int persons) {
-    db->Exec("QVSYSTEM", "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
-                         "('L" + number + "','" + number + "','" + schema + "','1',0);");
+    db->Exec("QVSYSTEM",
+             "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
+             "('L" +
+                 number + "','" + number + "','" + schema + "','1',0);");
     if (persons < 0) return;  // schema left missing
     db->CreateTenantSchema(schema);
     for (int i = 1; i <= persons; ++i) {
-      db->Exec(schema, Format("INSERT INTO QVS300PNR (PNRNUM, PNRNAM) VALUES ('%d', 'P%d');", i, i));
+      db->Exec(schema,
+               Format("INSERT INTO QVS300PNR (PNRNUM, PNRNAM) VALUES ('%d', 'P%d');", i, i));
     }
   }
 };
@@ -64,10 +66,14 @@ TEST_P(FrameTest, TenantLoopCases) {
       {"no tenant", {}, kWriterOk, ""},
       {"two tenants", {{"1", "M001", 2}, {"2", "M002", 1}}, kWriterOk, "112"},
       {"second schema missing", {{"1", "M001", 2}, {"2", "M002", -1}}, kWriterDbError, "11"},
-      {"invalid schema name", {{"1", "M001", 1}, {"2", "M1; DROP TABLE X", -1}}, kWriterDbError,
+      {"invalid schema name",
+       {{"1", "M001", 1}, {"2", "M1; DROP TABLE X", -1}},
+       kWriterDbError,
        "1"},
-      {"schema name too long", {{"1", "M001", 1}, {"2", "M23456789012345678901", -1}},
-       kWriterDbError, "1"},
+      {"schema name too long",
+       {{"1", "M001", 1}, {"2", "M23456789012345678901", -1}},
+       kWriterDbError,
+       "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,8 +86,8 @@ TEST_P(FrameTest, TenantLoopCases) {
     const std::string content = Harness::ReadFile(path);
     for (std::size_t pos = 0; pos + 16 <= content.size(); pos += 16) numbers += content[pos];
     EXPECT_EQ(numbers, c.records);
-    EXPECT_TRUE(h.Logged(Format(c.result == kWriterOk ? "Import %s fertig." : "Import %s fehlgeschlagen.",
-                                path.c_str())))
+    EXPECT_TRUE(h.Logged(Format(
+        c.result == kWriterOk ? "Import %s fertig." : "Import %s fehlgeschlagen.", path.c_str())))
         << h.AllMessages();
   }
 }
@@ -91,14 +97,17 @@ TEST_P(FrameTest, InvalidSchemaNameNeverReachesSql) {
   Harness h(*db);
   h.Output("out.imp");
   EXPECT_EQ(WritePersons(h.ctx), kWriterDbError);
-  EXPECT_TRUE(h.Logged(Format("Fehler: Schemaname 'M1; DROP TABLE QVS112MND' von Mandant 1 "
-                              "ungueltig ! RC: %ld", db::kInvalidSchemaName)))
+  EXPECT_TRUE(
+      h.Logged(Format("Fehler: Schemaname 'M1; DROP TABLE QVS112MND' von Mandant 1 "
+                      "ungueltig ! RC: %ld",
+                      db::kInvalidSchemaName)))
       << h.AllMessages();
   // The tenant table is still there.
   Harness again(*db);
   again.Output("again.imp");
   EXPECT_EQ(WritePersons(again.ctx), kWriterDbError);
-  EXPECT_FALSE(again.Logged(Format("Fehler in Fkt. SQLOpenQvs112Mnd(). RC: %ld", db::kTableMissing)));
+  EXPECT_FALSE(
+      again.Logged(Format("Fehler in Fkt. SQLOpenQvs112Mnd(). RC: %ld", db::kTableMissing)));
 }
 
 TEST_P(FrameTest, UpdateFileAppendsAcrossCallsAndFirstWriteFlag) {

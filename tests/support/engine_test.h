@@ -21,9 +21,8 @@ inline std::string EngineParamName(const ::testing::TestParamInfo<EngineKind>& i
   return EngineName(info.param);
 }
 
-#define SSTKEZ_ON_ALL_ENGINES(Suite)                                                  \
-  INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                            \
-                           ::testing::ValuesIn(::sstkez::testing::TestEngines()), \
+#define SSTKEZ_ON_ALL_ENGINES(Suite)                                                              \
+  INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(::sstkez::testing::TestEngines()), \
                            ::sstkez::testing::EngineParamName)
 
 // Runs `body` once per engine on a fresh installation and returns its results

@@ -8,12 +8,12 @@
 namespace sstkez {
 
 struct MndRow {
-  std::string licence;   // 5
-  std::string number;    // 5
-  std::string name;      // 50
-  std::string status;    // 5
-  std::string changed;   // 14, yyyymmddhh24miss
-  std::string changedBy; // 50
+  std::string licence;    // 5
+  std::string number;     // 5
+  std::string name;       // 50
+  std::string status;     // 5
+  std::string changed;    // 14, yyyymmddhh24miss
+  std::string changedBy;  // 50
 };
 
 // The tenant master cursor for the connection's dialect.

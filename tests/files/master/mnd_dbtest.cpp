@@ -1,9 +1,8 @@
-#include "files/master/mnd.h"
-
 #include <filesystem>
 #include <fstream>
 
 #include "db/dialect.h"
+#include "files/master/mnd.h"
 #include "run/text.h"
 #include "support/engine_test.h"
 
@@ -29,13 +28,20 @@ TEST_P(MndTest, WritesEveryTenantOnceOrderedByNumber) {
   const std::string path = h.Output("mndstamm.imp");
   ASSERT_EQ(Fill_MndStamm(h.ctx), kWriterOk) << h.AllMessages();
   const std::string expected =
-      FormatRecord({{"L1", 5}, {"1", 5}, {"Erste AG", 50}, {"0", 5}, {"20240307000000", 14},
-                    {"hans", 50}}) + "\r\n" +
-      FormatRecord({{"L1", 5}, {"2", 5}, {"Zweite GmbH", 50}, {"1", 5}, {"20240307061502", 14},
-                    {"admin", 50}}) + "\r\n" +
-      FormatRecord({{"L2", 5}, {"3", 5}, {"", 50}, {"", 5}, {"", 14}, {"x", 50}}) + "\r\n" +
-      FormatRecord({{"L3", 5}, {"4", 5}, {"Ohne Schema", 50}, {"0", 5}, {"20231231235959", 14},
-                    {"", 50}}) + "\r\n";
+      FormatRecord(
+          {{"L1", 5}, {"1", 5}, {"Erste AG", 50}, {"0", 5}, {"20240307000000", 14}, {"hans", 50}}) +
+      "\r\n" +
+      FormatRecord({{"L1", 5},
+                    {"2", 5},
+                    {"Zweite GmbH", 50},
+                    {"1", 5},
+                    {"20240307061502", 14},
+                    {"admin", 50}}) +
+      "\r\n" + FormatRecord({{"L2", 5}, {"3", 5}, {"", 50}, {"", 5}, {"", 14}, {"x", 50}}) +
+      "\r\n" +
+      FormatRecord(
+          {{"L3", 5}, {"4", 5}, {"Ohne Schema", 50}, {"0", 5}, {"20231231235959", 14}, {"", 50}}) +
+      "\r\n";
   EXPECT_EQ(Harness::ReadFile(path), expected);
   // Every record has its "x" at position 130.
   for (std::size_t pos = 0; pos < expected.size(); pos += 132) {
@@ -89,7 +95,8 @@ TEST_P(MndTest, OpenFailureAndDatabaseFailures) {
     Harness h(*db);
     const std::string path = h.Output("mnd.imp");
     EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterDbError);
-    EXPECT_EQ(h.messages.at(1), Format("Fehler in Fkt. SQLOpen112Mnd(). RC: %ld", db::kTableMissing));
+    EXPECT_EQ(h.messages.at(1),
+              Format("Fehler in Fkt. SQLOpen112Mnd(). RC: %ld", db::kTableMissing));
     EXPECT_EQ(h.messages.at(2).rfind("Datenbankmeldung: ", 0), 0u) << h.AllMessages();
     EXPECT_EQ(h.messages.size(), 3u);
     EXPECT_EQ(Harness::ReadFile(path), "");
