@@ -1,0 +1,206 @@
+#include "run/run_control.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <sstream>
+
+#include "support/test_db.h"
+
+namespace sstkez {
+namespace {
+
+class FakeSession : public db::SessionOps {
+ public:
+  db::Status openStatus = db::kOk;
+  std::deque<int> reconnectResults;  // empty: reconnect succeeds
+  int opens = 0, reconnects = 0, disconnects = 0, versionReads = 0;
+
+  db::Status OpenDbSession() override {
+    ++opens;
+    return openStatus;
+  }
+  int dbReconnect() override {
+    ++reconnects;
+    if (reconnectResults.empty()) return 1;
+    const int r = reconnectResults.front();
+    reconnectResults.pop_front();
+    return r;
+  }
+  int dbDisconnect() override {
+    ++disconnects;
+    return 0;
+  }
+  db::Status SQLReadProductVersion(const std::string& pattern, double& version) override {
+    ++versionReads;
+    EXPECT_EQ(pattern, "5821-004%");
+    version = 5.9;
+    return db::kOk;
+  }
+};
+
+struct ToolRun {
+  RunLog log;
+  testing::RecordingPauser pauser;
+  db::Session session{log, pauser};
+  ExportContext ctx{log, session};
+  FakeSession fake;
+  std::vector<std::string> messages;
+  std::vector<std::string> calls;  // "MND", "SEL:<key>"
+  std::deque<int> results;         // writer results, 0 when exhausted
+  std::ostringstream out;
+
+  ToolRun() {
+    log.SetObserver([this](std::string_view m) { messages.emplace_back(m); });
+  }
+
+  int Writer(const std::string& name) {
+    calls.push_back(name);
+    if (results.empty()) return kWriterOk;
+    const int r = results.front();
+    results.pop_front();
+    return r;
+  }
+
+  int Start(std::vector<std::string> args) {
+    Dispatch d;
+    for (const char* code : {"20P", "MND", "MST"}) {
+      d.writers.push_back({code, [this, code](ExportContext&) { return Writer(code); }});
+    }
+    d.selective = [this](ExportContext&, const std::string& key) { return Writer("SEL:" + key); };
+    return RunControl(args, ctx, fake, pauser, d, out);
+  }
+};
+
+TEST(RunControlTest, ArgumentsAndDispatch) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string call;  // writer called, "" for none
+    bool debug;
+    std::string message;  // last message
+  } cases[] = {
+      {{"out", "mnd"}, 0, "MND", false, "Die Schnittstellendatei vom Dateityp 'MND' wurde erstellt!"},
+      {{"out", "Mnd"}, 0, "MND", false, ""},
+      {{"out", "MNDSTAMM"}, 0, "MND", false, "Die Schnittstellendatei vom Dateityp 'MNDSTAMM' wurde erstellt!"},
+      {{"out", "20p", "/D"}, 0, "20P", true, ""},
+      {{"out", "20p", "/d"}, 0, "20P", true, ""},
+      {{"out", "20p", "/D", "x"}, 0, "20P", false, ""},
+      {{"out", "20p", "/Dx"}, 0, "20P", false, ""},
+      {{"out", "20p", "/X"}, 0, "20P", false, ""},
+      {{"out", "abcdefghijklm"}, 90, "", false, "Error: Dateityp 'ABCDEFGHIJKLM' ungueltig !"},
+      {{"out", "abcdefghijklmn"}, 0, "SEL:ABCDEFGHIJKLMN", false, ""},
+      {{"out", "abcdefghijklmnopqrst"}, 0, "SEL:ABCDEFGHIJKLMN", false,
+       "Die Schnittstellendatei vom Dateityp 'ABCDEFGHIJKLMN' wurde erstellt!"},
+      {{"out", "mst45678901234"}, 0, "MST", false, ""},
+      {{"out", "kst"}, 90, "", false, "Error: Dateityp 'KST' ungueltig !"},
+      {{std::string(200, 'p'), "mnd"}, 90, "", false, "Error: Dateiname zu lang (max. 199 Zeichen) !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + std::to_string(c.args.size()));
+    ToolRun run;
+    EXPECT_EQ(run.Start(c.args), c.exit);
+    EXPECT_EQ(run.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    EXPECT_EQ(run.log.Debug(), c.debug);
+    if (!c.message.empty()) {
+      ASSERT_FALSE(run.messages.empty());
+      EXPECT_EQ(run.messages.back(), c.message);
+    }
+    EXPECT_EQ(run.fake.opens, 1);
+    EXPECT_EQ(run.fake.disconnects, 1);
+    EXPECT_TRUE(run.out.str().empty());
+  }
+}
+
+TEST(RunControlTest, MissingArgumentsPrintUsageOnly) {
+  for (std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"out"}}) {
+    ToolRun run;
+    EXPECT_EQ(run.Start(args), 90);
+    EXPECT_EQ(run.out.str(), UsageText());
+    EXPECT_TRUE(run.messages.empty());
+    EXPECT_EQ(run.fake.opens, 0);
+  }
+}
+
+TEST(RunControlTest, UsageTextBytes) {
+  const std::string text = UsageText();
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[0], "");
+  for (int i : {1, 7}) EXPECT_EQ(lines[i], std::string(60, '*'));
+  for (int i = 2; i <= 6; ++i) {
+    EXPECT_EQ(lines[i].size(), 60u) << i;
+    EXPECT_EQ(lines[i].substr(0, 2), "**");
+    EXPECT_EQ(lines[i].substr(58), "**");
+  }
+  EXPECT_EQ(lines[3].substr(0, 17), "** Projekt     : ");
+  EXPECT_EQ(lines[9], "Befehlsformat: ");
+  EXPECT_EQ(lines[10], "SSTKez_<DBSys>.exe  <Dateiname> <Dateityp>  [/D] ");
+  EXPECT_EQ(lines[12], "Dateiname : vollst\xE4ndiger Pfad und Name der Schnittstellendatei ");
+  EXPECT_EQ(lines[25], "            xxx  (14 stellig) f. selektive Erstellung");
+  EXPECT_EQ(lines[26], "/D        : DebugFlag, optional, Ausgabe von Meldungen im DOS-Fenster");
+  EXPECT_EQ(lines[27], "");
+  EXPECT_EQ(lines[28].rfind("SSTKez.EXE ../Transfer/", 0), 0u);
+  EXPECT_EQ(lines[28].substr(lines[28].size() - 24), "/mgsst35p.imp  35p  /D  ");
+  EXPECT_EQ(lines[29], "");
+}
+
+TEST(RunControlTest, AttemptLoop) {
+  const std::string made = "Die Schnittstellendatei vom Dateityp 'MND' wurde erstellt!";
+  const std::string failed = "Die Schnittstellendatei vom Dateityp 'MND' konnte nicht erstellt werden!";
+  const std::string lost =
+      "Die Schnittstellendatei vom Dateityp 'MND' konnte auf Grund von DB-Verbindungproblemen "
+      "nicht erstellt werden.";
+  struct Case {
+    const char* name;
+    std::deque<int> results;
+    std::deque<int> reconnects;  // results of dbReconnect
+    int attempts, reconnectCalls, pauses;
+    std::string message;
+    int exit;
+  } cases[] = {
+      {"five failures to open", {1, 1, 1, 1, 1}, {}, 5, 0, 4, failed, 99},
+      {"db error then success", {2, 0}, {}, 2, 1, 1, made, 0},
+      {"db error in attempt 5", {1, 1, 1, 1, 2}, {}, 5, 0, 4, failed, 99},
+      {"db error in attempt 2, success in 3", {1, 2, 0}, {}, 3, 1, 2, made, 0},
+      {"failed reconnect", {2}, {0}, 1, 1, 0, lost, 99},
+      {"memory exhausted is retried", {3, 0}, {}, 2, 0, 1, made, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run;
+    run.results = c.results;
+    run.fake.reconnectResults = c.reconnects;
+    EXPECT_EQ(run.Start({"out", "MND"}), c.exit);
+    EXPECT_EQ(static_cast<int>(run.calls.size()), c.attempts);
+    EXPECT_EQ(run.fake.reconnects, c.reconnectCalls);
+    EXPECT_EQ(run.pauser.pauses, std::vector<int>(static_cast<std::size_t>(c.pauses), 10000));
+    EXPECT_EQ(run.messages.back(), c.message);
+    EXPECT_EQ(run.fake.versionReads, 1);
+    EXPECT_EQ(run.fake.disconnects, 1);
+  }
+}
+
+TEST(RunControlTest, ConnectionAtStart) {
+  {
+    // No connection even after the reconnect attempts: 99, before the type check.
+    ToolRun run;
+    run.fake.openStatus = db::kConnectionLost;
+    run.fake.reconnectResults = {0};
+    EXPECT_EQ(run.Start({"out", "unknown"}), 99);
+    EXPECT_TRUE(run.calls.empty());
+    EXPECT_TRUE(run.messages.empty());
+  }
+  {
+    ToolRun run;
+    run.fake.openStatus = db::kConnectionLost;
+    EXPECT_EQ(run.Start({"out", "MND"}), 0);
+    EXPECT_EQ(run.fake.reconnects, 1);
+    EXPECT_EQ(run.calls.size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace sstkez
