@@ -290,7 +290,7 @@ Status Connection::Connect(const std::string& user, const std::string& password,
   impl_->password = password;
   constexpr std::string_view kSqlite = "sqlite:";
   constexpr std::string_view kPostgres = "postgresql:";
-  return Guard([&]() -> Status {
+  const Status status = Guard([&]() -> Status {
     if (service.rfind(kSqlite, 0) == 0) {
       impl_->engine = Engine::kSqlite;
       dialect_ = Dialect(Engine::kSqlite);
@@ -331,6 +331,11 @@ Status Connection::Connect(const std::string& user, const std::string& password,
                                           : "database service not supported by this build: " +
                                                 service.substr(0, service.find(':')));
   });
+  if (status != kOk) impl_->session.reset();
+  if (status != kEngineError) return status;
+  // SOCI reports a failed connect without a code: tell refused logins from
+  // unreachable servers by the engine's text.
+  return lastMessage_.find("authentication") != std::string::npos ? kLoginDenied : kCannotConnect;
 }
 
 void Connection::Disconnect() {

@@ -56,6 +56,7 @@ bool OutputFile::WriteLine(std::string_view record) {
   if (std::fwrite(record.data(), 1, record.size(), file_) != record.size()) return false;
   if (std::fwrite("\r\n", 1, 2, file_) != 2) return false;
   ++written_;
+  if (ctx_.afterWrite) ctx_.afterWrite(written_);
   return true;
 }
 

@@ -57,6 +57,8 @@ struct ExportContext {
   // Test seam: the write after this many successful record writes fails (-1:
   // never).
   int failWriteAfter = -1;
+  // Test seam: called after each successful record write with the count.
+  std::function<void(int)> afterWrite;
 
   db::Connection& db() { return session.connection(); }
   void Log(const std::string& message) { log.WriteLog(message); }

@@ -1,0 +1,3 @@
+-- Demo tenant 1: persons.
+INSERT INTO QVS300PNR (PNRNUM, PNRNAM, PNRSPR, PNRMTA, PNRSAL) VALUES ('1001', 'Anna Berger', 'D', '01', 'Frau');
+INSERT INTO QVS300PNR (PNRNUM, PNRNAM, PNRSPR, PNRMTA, PNRSAL) VALUES ('1002', 'Jürgen Koch', 'D', '01', 'Herr');

@@ -1,0 +1,31 @@
+-- Demo installation: tenants, product version, badges.
+INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDSTA, MNDDAT, MNDERF, MNDSCH, MNDSTO, MNDKON)
+  VALUES ('L0001', '1', 'Demo Werk Nord', '0', datetime('now', '-10 days'), 'admin', 'M001', '1000', 0);
+INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDSTA, MNDDAT, MNDERF, MNDSCH, MNDSTO, MNDKON)
+  VALUES ('L0002', '2', 'Demo Werk Süd', '0', datetime('now', '-3 days'), 'admin', 'M002', '60714', 0);
+INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDSTA, MNDDAT, MNDERF, MNDSCH, MNDSTO, MNDKON)
+  VALUES ('L0003', '3', 'Stillgelegt', '9', '2020-01-31 12:00:00', 'admin', NULL, '1000', 1);
+
+INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ('5821-004-01', '05.90');
+
+INSERT INTO QVS301ASW (ASWNUM, ASWPNR, ASWGVO, ASWGBI, ASWBKL, ASWPIN, ASWGRP, ASWLIZ, ASWMND,
+                       ASWATP, ASWAAN, ASWSTA, ASWDAT, ASWERF)
+  VALUES ('A1001', '1001', date('now', '-1 year'), NULL, 'K1', '4711', 'G1', 'L0001', '1',
+          '01', 'Hauptausweis', '0', datetime('now', '-30 days'), 'admin');
+INSERT INTO QVS301ASW (ASWNUM, ASWPNR, ASWGVO, ASWGBI, ASWBKL, ASWPIN, ASWGRP, ASWLIZ, ASWMND,
+                       ASWATP, ASWAAN, ASWSTA, ASWDAT, ASWERF)
+  VALUES ('A1002', '1002', date('now', '-1 year'), NULL, 'K2', '0815', 'G1', 'L0001', '1',
+          '01', 'Hauptausweis', '0', datetime('now', '-20 days'), 'admin');
+INSERT INTO QVS301ASW (ASWNUM, ASWPNR, ASWGVO, ASWGBI, ASWBKL, ASWPIN, ASWGRP, ASWLIZ, ASWMND,
+                       ASWATP, ASWAAN, ASWSTA, ASWDAT, ASWERF)
+  VALUES ('A2001', '2001', date('now', '-1 year'), NULL, 'K1', '1234', 'G2', 'L0002', '2',
+          '01', 'Hauptausweis', '0', datetime('now', '-5 days'), 'admin');
+INSERT INTO QVS113AWV (AWVNUM, AWVSTO, AWVCOD) VALUES ('A1001', '1000', 'C1');
+INSERT INTO QVS113AWV (AWVNUM, AWVSTO, AWVCOD) VALUES ('A1002', '1000', 'C1');
+INSERT INTO QVS113AWV (AWVNUM, AWVSTO, AWVCOD) VALUES ('A2001', '60714', 'C2');
+
+-- The demo download job: two badges of two tenants.
+INSERT INTO QVSASWDNL (DNLKEY, DNLLFD, DNLMND, DNLLIZ, DNLASW, DNLKZE, DNLKZU, DNLKMP, DNLBKL, DNLSTA, DNLERF)
+  VALUES ('DEMOJOB0000001', 1, '1', 'L0001', 'A1001', 0, 'N', 'N', 'K1', 0, 'admin');
+INSERT INTO QVSASWDNL (DNLKEY, DNLLFD, DNLMND, DNLLIZ, DNLASW, DNLKZE, DNLKZU, DNLKMP, DNLBKL, DNLSTA, DNLERF)
+  VALUES ('DEMOJOB0000001', 2, '2', 'L0002', 'A2001', 0, 'N', 'N', 'K1', 0, 'admin');

@@ -1,0 +1,237 @@
+#include "db/client.h"
+
+#include "db/session.h"
+#include "files/master/mnd.h"
+#include "run/run_control.h"
+#include "run/text.h"
+#include "support/engine_test.h"
+
+namespace sstkez {
+namespace {
+
+using testing::EngineKind;
+using testing::EngineTest;
+using testing::Harness;
+
+class ClientTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    db->Exec("QVSYSTEM",
+             "INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ('A', '1'), ('B', NULL), ('C', '3');");
+  }
+};
+
+TEST_P(ClientTest, FetchStatuses) {
+  Harness h(*db);
+  db::Connection& c = h.ctx.db();
+  db::Query q;
+  // LIZVER has no indicator here: its NULL is -1405, the row still comes.
+  ASSERT_EQ(c.Prepare("select LIZPRD, LIZVER from QVSYSTEM.QVS110LIZ order by LIZPRD",
+                      {db::Text(5), db::Text(5, false)}, {}, db::Mode::kStream, q),
+            db::kOk);
+  db::Row row;
+  EXPECT_EQ(q.Fetch(row), db::kFetchOutOfSequence);  // not open yet
+  ASSERT_EQ(q.Open(), db::kOk);
+  EXPECT_EQ(q.Fetch(row), db::kOk);
+  EXPECT_EQ(row[0].text, "A");
+  EXPECT_EQ(q.Fetch(row), db::kNullNoIndicator);
+  EXPECT_EQ(row[0].text, "B");
+  EXPECT_TRUE(row[1].null);
+  EXPECT_EQ(row[1].text, "");
+  EXPECT_EQ(q.Fetch(row), db::kOk);
+  EXPECT_EQ(q.Fetch(row), db::kNoData);
+  EXPECT_EQ(q.Fetch(row), db::kFetchOutOfSequence);  // past the end
+  q.Close();
+  EXPECT_EQ(q.Fetch(row), db::kFetchOutOfSequence);
+  // Opened again, the same statement delivers from the start.
+  ASSERT_EQ(q.Open(), db::kOk);
+  EXPECT_EQ(q.Fetch(row), db::kOk);
+  EXPECT_EQ(row[0].text, "A");
+}
+
+TEST_P(ClientTest, SingleRowQueriesAndBinds) {
+  Harness h(*db);
+  db::Query q;
+  ASSERT_EQ(h.ctx.db().Prepare("select LIZVER from QVSYSTEM.QVS110LIZ where LIZPRD like :b0",
+                               {db::Text(4)}, {std::string()}, db::Mode::kSmall, q),
+            db::kOk);
+  db::Row row;
+  EXPECT_EQ(q.ReadOne({std::string("C")}, row), db::kOk);
+  EXPECT_EQ(row[0].text, "3");
+  EXPECT_EQ(q.ReadOne({std::string("Z")}, row), db::kNoData);
+  EXPECT_EQ(q.ReadOne({std::string("%")}, row), db::kTooManyRows);
+  EXPECT_EQ(q.ReadOne({std::string("B")}, row), db::kOk);
+  EXPECT_TRUE(row[0].null);
+}
+
+TEST_P(ClientTest, EngineErrorsBecomeStatuses) {
+  Harness h(*db);
+  db::Connection& c = h.ctx.db();
+  struct Case {
+    const char* sql;
+    db::Status status;
+  } cases[] = {
+      {"select X from QVSYSTEM.NO_SUCH_TABLE", db::kTableMissing},
+      {"select NO_SUCH_COLUMN from QVSYSTEM.QVS110LIZ", db::kInvalidIdentifier},
+      {"select from where", db::kSyntaxError},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sql);
+    db::Query q;
+    db::Status st = c.Prepare(k.sql, {db::Text(5)}, {}, db::Mode::kStream, q);
+    if (st == db::kOk) st = q.Open();
+    EXPECT_EQ(st, k.status);
+    EXPECT_FALSE(c.lastEngineMessage().empty());
+  }
+  // The connection stays usable afterwards.
+  double version = 0;
+  EXPECT_EQ(h.session.SQLReadProductVersion("%", version), db::kOk);
+}
+
+TEST_P(ClientTest, TolerantLookupInsideOpenCursor) {
+  Harness h(*db);
+  db::Connection& c = h.ctx.db();
+  db::Query outer, lookup;
+  ASSERT_EQ(c.Prepare("select LIZPRD from QVSYSTEM.QVS110LIZ order by LIZPRD", {db::Text(5)}, {},
+                      db::Mode::kStream, outer),
+            db::kOk);
+  ASSERT_EQ(c.Prepare("select CAST(LIZVER AS INTEGER) from QVSYSTEM.QVS110LIZ where LIZPRD = :b0",
+                      {db::Int()}, {std::string()}, db::Mode::kTolerant, lookup),
+            db::kOk);
+  db->Exec("QVSYSTEM", "INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ('AA', 'x');");
+  ASSERT_EQ(outer.Open(), db::kOk);
+  db::Row row, value;
+  std::string values;
+  db::Status status;
+  while ((status = outer.Fetch(row)) == db::kOk) {
+    // 'x' is no number: PostgreSQL fails that lookup, SQLite reads 0.
+    const db::Status looked = lookup.ReadOne({row[0].text}, value);
+    values += looked == db::kOk ? std::to_string(value[0].integer) : "E";
+  }
+  EXPECT_EQ(status, db::kNoData);
+  EXPECT_EQ(values, GetParam() == EngineKind::kSqlite ? "1003" : "1E03");
+}
+
+TEST_P(ClientTest, ProductVersion) {
+  struct Case {
+    const char* rows;
+    double version;
+  } cases[] = {
+      {"('5821-004-1', '05.40')", 5.4},
+      {"('5821-004-1', '05.90'), ('5821-004-2', '05.41')", 5.9},
+      {"('5821-004-1', '05.41')", 5.4},
+      {"('5821-004-1', '10.00')", 10},
+      {"('5821-004-1', NULL)", 0},
+      {"('5821-005-1', '05.90')", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.rows);
+    db->Exec("QVSYSTEM",
+             std::string("DELETE FROM QVS110LIZ; INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ") +
+                 k.rows + ";");
+    Harness h(*db);
+    double version = -1;
+    (void)h.session.SQLReadProductVersion("5821-004%", version);
+    EXPECT_DOUBLE_EQ(version, k.version);
+  }
+}
+
+TEST_P(ClientTest, StatementsPreparedBeforeAReconnectAreNotTouched) {
+  Harness h(*db);
+  db::Query q;
+  ASSERT_EQ(h.ctx.db().Prepare("select LIZPRD from QVSYSTEM.QVS110LIZ", {db::Text(5)}, {},
+                               db::Mode::kStream, q),
+            db::kOk);
+  ASSERT_EQ(q.Open(), db::kOk);
+  EXPECT_EQ(h.session.dbReconnect(), 1);
+  db::Row row;
+  EXPECT_EQ(q.Fetch(row), db::kNotConnected);
+  EXPECT_EQ(q.Open(), db::kNotConnected);
+  EXPECT_EQ(h.ctx.db().currentSchema(), "QVSYSTEM");
+  EXPECT_TRUE(h.Logged("1. Versuch zur Wiederherstellung der Datenbankverbindung!"));
+  EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
+}
+
+TEST_P(ClientTest, FailedReconnectsAndPasswordNeverLogged) {
+  Harness h(*db);
+  db::ConnectionSettings settings;
+  settings.service = GetParam() == EngineKind::kSqlite
+                         ? "sqlite:" + (h.out.path() / "nowhere").string()
+                         : "postgresql:host=127.0.0.1 port=1 connect_timeout=2";
+  settings.user = "u";
+  settings.password = "Geheim99";
+  h.session.set_settings(settings);
+  EXPECT_EQ(h.session.dbReconnect(), 0);
+  EXPECT_EQ(h.pauser.pauses, std::vector<int>(5, 60000));
+  int attempts = 0, failures = 0;
+  for (const std::string& m : h.messages) {
+    EXPECT_EQ(m.find("Geheim99"), std::string::npos) << m;
+    if (m.find("Versuch zur Wiederherstellung") != std::string::npos) ++attempts;
+    if (m.rfind("Fehler dbConnect(dbReconnect)! RC: ", 0) == 0) ++failures;
+  }
+  EXPECT_EQ(attempts, 5);
+  EXPECT_EQ(failures, 5);
+  EXPECT_TRUE(h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5",
+                              db::kBadConnectSetting)) ||
+              h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5",
+                              db::kCannotConnect)))
+      << h.AllMessages();
+}
+
+TEST(ClientTextTest, OracleStatementTexts) {
+  const db::Dialect oracle(db::Engine::kOracle);
+  EXPECT_EQ(TenantCursorSql(),
+            "select MNDLIZ ,MNDNUM ,MNDSCH ,MNDSTO  from qvsystem.qvs112mnd where (MNDKON=0 and "
+            "MNDSCH is  not null )");
+  EXPECT_EQ(db::ProductVersionSql(),
+            "select max( coalesce (LIZVER,'00.00'))  from QVSYSTEM.QVS110LIZ where LIZPRD like :b2");
+  EXPECT_EQ(oracle.SetSchemaStatement("M001"), "ALTER SESSION SET CURRENT_SCHEMA=M001");
+  EXPECT_EQ(oracle.MonthStartAtNow(15), "last_day(add_months(CURRENT_DATE, -16)) + 1");
+}
+
+// A connection ended from outside while a file is written: the run
+// reconnects and the next attempt writes the whole file.
+TEST(ReconnectTest, ConnectionKilledWhileWriting) {
+  if (testing::TestEngines().size() < 2) GTEST_SKIP() << "needs PostgreSQL";
+  auto db = testing::TestDatabase::Create(EngineKind::kPostgres);
+  db->Exec("QVSYSTEM",
+           "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1) SELECT 'L', CAST(g AS VARCHAR), 'T' "
+           "FROM generate_series(1, 2500) g;");
+  Harness h(*db);
+  const std::string path = h.Output("mnd.imp");
+  bool killed = false;
+  h.ctx.afterWrite = [&](int written) {
+    if (!killed && written == 10) {
+      killed = true;
+      db->Admin(Format("SELECT pg_terminate_backend(%lld)", h.ctx.db().BackendId()));
+    }
+  };
+  // The session is open already; the run control uses it as it is.
+  struct Open : db::SessionOps {
+    explicit Open(db::Session& s) : s(s) {}
+    db::Session& s;
+    db::Status OpenDbSession() override { return db::kOk; }
+    int dbReconnect() override { return s.dbReconnect(); }
+    int dbDisconnect() override { return s.dbDisconnect(); }
+    db::Status SQLReadProductVersion(const std::string& p, double& v) override {
+      return s.SQLReadProductVersion(p, v);
+    }
+  } ops(h.session);
+  Dispatch dispatch;
+  dispatch.writers = {{"MND", Fill_MndStamm}};
+  std::ostringstream out;
+  EXPECT_EQ(RunControl({path, "MND"}, h.ctx, ops, h.pauser, dispatch, out), kExitOk)
+      << h.AllMessages();
+  EXPECT_TRUE(killed);
+  EXPECT_EQ(Harness::ReadFile(path).size(), 2500u * 132u);
+  EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLFetch112Mnd(). RC: %ld", db::kConnectionLost)))
+      << h.AllMessages();
+  EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
+  EXPECT_EQ(h.pauser.pauses, std::vector<int>{10000});
+}
+
+SSTKEZ_ON_ALL_ENGINES(ClientTest);
+
+}  // namespace
+}  // namespace sstkez
