@@ -1,4 +1,7 @@
 #include "files/master/mnd.h"
+#include "files/terminal/mgsst20p.h"
+#include "files/terminal/mgsst35p.h"
+#include "files/terminal/mgsst41p.h"
 #include "run/run_control.h"
 
 namespace sstkez {
@@ -7,6 +10,9 @@ Dispatch DefaultDispatch() {
   Dispatch d;
   // Checked in this order; the first three characters of the file type decide.
   d.writers = {
+      {"20P", Fill_MGSST20P},
+      {"35P", Fill_MGSST35P},
+      {"41P", Fill_MGSST41P},
       {"MND", Fill_MndStamm},
   };
   return d;

@@ -1,0 +1,179 @@
+#include <filesystem>
+#include <fstream>
+
+#include "db/dialect.h"
+#include "files/terminal/mgsst20p.h"
+#include "files/terminal/mgsst35p.h"
+#include "files/terminal/terminal_fixture.h"
+#include "run/text.h"
+#include "support/engine_test.h"
+
+namespace sstkez {
+namespace {
+
+using testing::EngineTest;
+using testing::Harness;
+using testing::kTerminalBase;
+
+std::string Line(const std::string& terminal, const char* reader, const char* day,
+                 const char* zone = "", const char* from = "", const char* to = "") {
+  return FormatRecord({{terminal, 255}, {reader, 2}, {day, 1}, {zone, 5}, {from, 4}, {to, 4}}) +
+         "\r\n";
+}
+
+const std::string kLongName = std::string(254, 'N') + "E";
+
+struct Case {
+  const char* name;
+  std::string rows;  // readers, entries and further control areas
+  std::string expected;
+};
+
+const Case kCases[] = {
+    {"no reader gives an empty file", "", ""},
+    {"days by weekday number, two zones in one day, days without zone",
+     R"(INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES ('T1', 7, 'A1', NULL, NULL);
+        INSERT INTO QVS404ZBR (ZBRZBK, ZBRZKO, ZBRZZZ, ZBRTTP, ZBRZTB, ZBRSTA) VALUES
+          ('K1', 'A1', 'Z2', 1, NULL, NULL), ('K1', 'A1', 'Z1', 1, NULL, 0);)",
+     Line("T1", "07", "1") + Line("T1", "07", "5", "Z1", "0730", "1200") +
+         Line("T1", "07", "5", "Z2", "1300", "2400") + Line("T1", "07", "6") +
+         Line("T1", "07", "7")},
+    {"a zone without from-time gives no record, not even a blank one",
+     R"(INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES ('T1', 7, 'A1', NULL, NULL);
+        INSERT INTO QVS404ZBR (ZBRZBK, ZBRZKO, ZBRZZZ, ZBRTTP, ZBRZTB, ZBRSTA) VALUES
+          ('K1', 'A1', 'Z1', 1, NULL, NULL), ('K1', 'A1', 'Z3', 2, NULL, NULL);)",
+     Line("T1", "07", "1") + Line("T1", "07", "5", "Z1", "0730", "1200") + Line("T1", "07", "7")},
+    {"rows with status 4 or 8 do not count, NULL and 0 do",
+     R"(INSERT INTO QVS402ZKO (ZKONUM, ZKOKAL, ZKOTFS, ZKOSTA) VALUES ('A3', 1, 'K1', 8), ('A4', 1, 'K1', 0);
+        INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES
+          ('T1', 7, 'A1', NULL, 0), ('T1', 8, 'A1', NULL, 4), ('T1', 9, 'A1', NULL, 8),
+          ('T3', 1, 'A3', NULL, NULL), ('T4', 2, 'A4', NULL, NULL);
+        INSERT INTO QVS404ZBR (ZBRZBK, ZBRZKO, ZBRZZZ, ZBRTTP, ZBRZTB, ZBRSTA) VALUES
+          ('K1', 'A1', 'Z1', 1, NULL, NULL), ('K1', 'A1', 'Z2', 1, NULL, 4), ('K1', 'A1', 'Z0', 2, NULL, 8),
+          ('K1', 'A1', 'Z4', 2, NULL, NULL), ('K1', 'A1', 'Z5', 2, NULL, NULL);)",
+     Line("T1", "07", "1") + Line("T1", "07", "5", "Z1", "0730", "1200") + Line("T1", "07", "6") +
+         Line("T1", "07", "7") + Line("T4", "02", "1") +
+         Line("T4", "02", "5", "Z1", "0730", "1200") + Line("T4", "02", "6") +
+         Line("T4", "02", "7")},
+    {"the reader's own class governs before its control area's",
+     R"(INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES ('T1', 7, 'A1', 'K2', NULL);
+        INSERT INTO QVS404ZBR (ZBRZBK, ZBRZKO, ZBRZZZ, ZBRTTP, ZBRZTB, ZBRSTA) VALUES
+          ('K1', 'A1', 'Z1', 1, NULL, NULL), ('K2', 'A1', 'Z2', 1, NULL, NULL);)",
+     Line("T1", "07", "1") + Line("T1", "07", "5", "Z2", "1300", "2400") + Line("T1", "07", "6") +
+         Line("T1", "07", "7")},
+    {"a terminal name of 255 characters, terminals and readers in order",
+     "INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES ('" + kLongName +
+         "', 12, 'A1', NULL, NULL), ('M1', 3, 'A1', NULL, NULL), ('M1', 10, 'A1', NULL, NULL);"
+         "INSERT INTO QVS404ZBR (ZBRZBK, ZBRZKO, ZBRZZZ, ZBRTTP, ZBRZTB, ZBRSTA) VALUES "
+         "('K1', 'A1', 'Z1', 3, NULL, NULL);",
+     Line("M1", "03", "1", "Z1", "0730", "1200") + Line("M1", "03", "5") + Line("M1", "03", "6") +
+         Line("M1", "03", "7") + Line("M1", "10", "1", "Z1", "0730", "1200") +
+         Line("M1", "10", "5") + Line("M1", "10", "6") + Line("M1", "10", "7") +
+         Line(kLongName, "12", "1", "Z1", "0730", "1200") + Line(kLongName, "12", "5") +
+         Line(kLongName, "12", "6") + Line(kLongName, "12", "7")},
+};
+
+class Mgsst20pTest : public EngineTest {};
+
+TEST_P(Mgsst20pTest, FullFileCases) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto db = testing::TestDatabase::Create(GetParam());
+    db->Exec("QVSYSTEM", kTerminalBase);
+    if (!c.rows.empty()) db->Exec("QVSYSTEM", c.rows);
+    Harness h(*db);
+    const std::string path = h.Output("mgsst20p.imp");
+    std::ofstream(path) << "old content";
+    ASSERT_EQ(Fill_MGSST20P(h.ctx), kWriterOk) << h.AllMessages();
+    const std::string file = Harness::ReadFile(path);
+    EXPECT_EQ(file, c.expected);
+    for (std::size_t pos = 0; pos < file.size(); pos += 274) {
+      EXPECT_EQ(file.substr(pos + 271, 3), "x\r\n");
+    }
+    EXPECT_EQ(h.messages.front(), "Importdatei: " + path + " fuellen...");
+    EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
+  }
+}
+
+// A failure in a nested query keeps the records written before it, closes
+// every query (the connection stays usable) and logs the writer's message.
+TEST_P(Mgsst20pTest, FailureInsideADay) {
+  const std::string rows =
+      R"(INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES ('T1', 7, 'A1', NULL, NULL);
+         INSERT INTO QVS404ZBR (ZBRZBK, ZBRZKO, ZBRZZZ, ZBRTTP, ZBRZTB, ZBRSTA) VALUES
+           ('K1', 'A1', 'Z1', 1, NULL, NULL), ('K1', 'A1', 'ZX', 1, NULL, NULL);
+         INSERT INTO QVS402ZUZ (ZUZNUM, ZUZVON, ZUZBIS, ZUZSTA) VALUES ('ZX', 0, 60, NULL);)";
+  {
+    // The opening hours of ZX cannot be read.
+    db->Exec("QVSYSTEM", kTerminalBase);
+    db->Exec("QVSYSTEM", rows);
+    db->Exec("QVSYSTEM", testing::FailingView(GetParam(), "QVS402ZUZ", "ZUZNUM, ZUZBIS, ZUZSTA",
+                                              "ZUZVON", "ZUZNUM = 'ZX'", "ZUZNUM"));
+    for (bool update : {false, true}) {
+      SCOPED_TRACE(update ? "update writer" : "full writer");
+      Harness h(*db);
+      h.ctx.outputPath = h.out.path().string();
+      const std::string path =
+          update ? UpdatePath(h.ctx, "mgsst20p_upd.imp") : h.Output("mgsst20p.imp");
+      const int result = update ? Fill_MGSST20P_Upd(h.ctx, "A1") : Fill_MGSST20P(h.ctx);
+      EXPECT_EQ(result, kWriterDbError);
+      EXPECT_EQ(Harness::ReadFile(path),
+                Line("T1", "07", "1") + Line("T1", "07", "5", "Z1", "0730", "1200"));
+      ASSERT_GE(h.messages.size(), 2u);
+      EXPECT_EQ(h.messages.at(h.messages.size() - 3)
+                    .rfind("Fehler in Fkt. SQLOpenS20PUhrZeit(). RC: -", 0),
+                0u)
+          << h.AllMessages();
+      EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
+      h.Output("mgsst35p.imp");
+      EXPECT_EQ(Fill_MGSST35P(h.ctx), kWriterOk) << h.AllMessages();
+    }
+  }
+  {
+    // The day type of today's calendar row cannot be read: only the time-zone
+    // query reads it. The two writers name this failure differently.
+    auto fresh = testing::TestDatabase::Create(GetParam());
+    fresh->Exec("QVSYSTEM", kTerminalBase);
+    fresh->Exec("QVSYSTEM", rows);
+    fresh->Exec("QVSYSTEM", testing::FailingView(GetParam(), "QVS133KAL", "KALNUM, KALDTM",
+                                                 "KALTTP", "KALTTP = 1", "KALDTM"));
+    const struct {
+      bool update;
+      const char* message;
+    } kPlanFailures[] = {{false, "Fehler in Fkt. SQLFetchS20P(). RC: -"},
+                         {true, "Fehler in Fkt. SQLFetchS20PTagesPlan(). RC: -"}};
+    for (const auto& c : kPlanFailures) {
+      SCOPED_TRACE(c.message);
+      Harness h(*fresh);
+      h.ctx.outputPath = h.out.path().string();
+      const std::string path =
+          c.update ? UpdatePath(h.ctx, "mgsst20p_upd.imp") : h.Output("mgsst20p.imp");
+      EXPECT_EQ(c.update ? Fill_MGSST20P_Upd(h.ctx, "A1") : Fill_MGSST20P(h.ctx), kWriterDbError);
+      ASSERT_GE(h.messages.size(), 3u);
+      EXPECT_EQ(h.messages.at(h.messages.size() - 3).rfind(c.message, 0), 0u) << h.AllMessages();
+      EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
+      EXPECT_TRUE(Harness::ReadFile(path).empty() ||
+                  Harness::ReadFile(path).rfind(Line("T1", "07", "1"), 0) == 0);
+    }
+  }
+}
+
+TEST(Mgsst20pTextTest, OracleStatementsUseTheInstalledExpressions) {
+  const db::Dialect oracle(db::Engine::kOracle);
+  const std::string days = S20PSql(oracle, true);
+  EXPECT_NE(days.find("trim(to_char(ZLSLES,'09')) Leser"), std::string::npos) << days;
+  EXPECT_NE(days.find("KALDTM>=to_date(SYSDATE) and KALDTM<=to_date((SYSDATE+6))"),
+            std::string::npos);
+  EXPECT_NE(days.find("ZKONUM=:b0"), std::string::npos);
+  EXPECT_EQ(S20PSql(oracle, false).find(":b0"), std::string::npos);
+  EXPECT_NE(S20PTagesPlanSql(oracle).find("bakwtg=:b2"), std::string::npos);
+  EXPECT_EQ(S20PUhrZeitSql(oracle),
+            "select trim(to_char(((TRUNC((ZUZVON/60))* 100)+MOD(ZUZVON,60)),'0000')) Offen_Von "
+            ",trim(to_char(((TRUNC((ZUZBIS/60))* 100)+MOD(ZUZBIS,60)),'0000')) Offen_Bis  from "
+            "QVSYSTEM.QVS402ZUZ  where ZUZNUM=:b0");
+}
+
+SSTKEZ_ON_ALL_ENGINES(Mgsst20pTest);
+
+}  // namespace
+}  // namespace sstkez
