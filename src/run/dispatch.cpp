@@ -1,3 +1,5 @@
+#include "files/master/aswbkl.h"
+#include "files/master/idstamm.h"
 #include "files/master/mnd.h"
 #include "files/terminal/mgsst20p.h"
 #include "files/terminal/mgsst35p.h"
@@ -14,6 +16,8 @@ Dispatch DefaultDispatch() {
       {"35P", Fill_MGSST35P},
       {"41P", Fill_MGSST41P},
       {"MND", Fill_MndStamm},
+      {"IDN", Fill_IDStamm},
+      {"BKL", Fill_AswBkl},
   };
   return d;
 }

@@ -1,0 +1,168 @@
+#include <string>
+#include <vector>
+
+#include "db/dialect.h"
+#include "files/master/aswbkl.h"
+#include "run/text.h"
+#include "support/engine_test.h"
+
+namespace sstkez {
+namespace {
+
+using testing::EngineTest;
+using testing::Harness;
+
+// Inserted out of order; A1 K1 twice; A1 K2 begins tomorrow, K4 has no start,
+// K5 ended yesterday; A1 K3 ends today.
+constexpr const char* kAssignments = R"(
+INSERT INTO QVS301BKL (BKLASW, BKLBKL, BKLLIZ, BKLMND, BKLSTM, BKLGVO, BKLGBI) VALUES
+  ('A2','K2','L2','2','S',{TODAY-3},NULL),
+  ('A1','K3','L1','1',NULL,{TODAY-1},{TODAY}),
+  ('A1','K1','L1','1','J',{TODAY-5},NULL),
+  ('A1','K1','L1','1','J',{TODAY-5},NULL),
+  ('A1','K2','L1','1','J',{TODAY+1},NULL),
+  ('A1','K4','L1','1','J',NULL,NULL),
+  ('A1','K5','L1','1','J',{TODAY-5},{TODAY-1}),
+  ('A3','K1','L2','2','N',{TODAY-5},NULL),
+  ('A1','K0','L1','1','J',{TODAY},{TODAY+3});
+)";
+
+// The record of one assignment, written out by hand.
+std::string Line(const std::string& badge, const std::string& bkl, const std::string& licence,
+                 const std::string& tenant, const std::string& stm) {
+  auto pad = [](std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+  };
+  return pad(badge, 50) + pad(bkl, 5) + pad(licence, 5) + pad(tenant, 5) + pad(stm, 1) + "x\r\n";
+}
+
+std::string Classes(const std::vector<AswBklRow>& list) {
+  std::string text;
+  for (const AswBklRow& row : list) {
+    text +=
+        row.badge + "/" + row.bklClass + "/" + row.licence + "/" + row.tenant + "/" + row.stm + " ";
+  }
+  return text;
+}
+
+class AswBklTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    db->Exec("QVSYSTEM", kAssignments);
+  }
+};
+
+TEST_P(AswBklTest, FullFileValidOnceOrderedByBadgeAndClass) {
+  Harness h(*db);
+  const std::string path = h.Output("aswbkl.imp");
+  ASSERT_EQ(Fill_AswBkl(h.ctx), kWriterOk) << h.AllMessages();
+  EXPECT_EQ(Harness::ReadFile(path),
+            Line("A1", "K0", "L1", "1", "J") + Line("A1", "K1", "L1", "1", "J") +
+                Line("A1", "K3", "L1", "1", "") + Line("A2", "K2", "L2", "2", "S") +
+                Line("A3", "K1", "L2", "2", "N"));
+  EXPECT_EQ(h.messages.front(), "Importdatei : " + path + " fuellen...");
+  EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
+}
+
+TEST_P(AswBklTest, UpdateFileAndList) {
+  Harness h(*db);
+  h.ctx.outputPath = h.out.path().string();
+  const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
+  std::vector<AswBklRow> list;
+
+  ASSERT_EQ(Fill_AswBklUpd(h.ctx, "A1", list), kWriterOk) << h.AllMessages();
+  EXPECT_EQ(Classes(list), "A1/K0/L1/1/J A1/K1/L1/1/J A1/K3/L1/1/ ");
+  EXPECT_FALSE(h.ctx.firstWrite.aswbkl);
+  EXPECT_EQ(h.messages.front(), "Importdatei : " + path + " fuellen...");
+  list.clear();
+
+  // A badge without a valid assignment: nothing written, the list stays empty.
+  ASSERT_EQ(Fill_AswBklUpd(h.ctx, "A9", list), kWriterOk);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
+
+  ASSERT_EQ(Fill_AswBklUpd(h.ctx, "A3", list), kWriterOk);
+  EXPECT_EQ(Classes(list), "A3/K1/L2/2/N ");
+  EXPECT_EQ(Harness::ReadFile(path),
+            Line("A1", "K0", "L1", "1", "J") + Line("A1", "K1", "L1", "1", "J") +
+                Line("A1", "K3", "L1", "1", "") + Line("A3", "K1", "L2", "2", "N"));
+}
+
+TEST_P(AswBklTest, FirstCallOfTheRunStartsAfreshEvenWithoutRows) {
+  Harness h(*db);
+  h.ctx.outputPath = h.out.path().string();
+  const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
+  std::vector<AswBklRow> list;
+  // The folder is missing: result 1, the flag stays set, the list untouched.
+  h.ctx.outputPath = h.out.path().string() + "/missing";
+  EXPECT_EQ(Fill_AswBklUpd(h.ctx, "A1", list), kWriterOpenFailed);
+  EXPECT_TRUE(
+      h.Logged("Oeffnen der Datei " + UpdatePath(h.ctx, "aswbkl_upd.imp") + " fehlgeschlagen"));
+  EXPECT_TRUE(h.ctx.firstWrite.aswbkl);
+  EXPECT_TRUE(list.empty());
+
+  h.ctx.outputPath = h.out.path().string();
+  std::FILE* old = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(old, nullptr);
+  std::fputs("left from an earlier run\r\n", old);
+  std::fclose(old);
+  EXPECT_EQ(Fill_AswBklUpd(h.ctx, "A9", list), kWriterOk);
+  EXPECT_EQ(Harness::ReadFile(path), "");
+}
+
+TEST_P(AswBklTest, QueryFailures) {
+  db->Exec("QVSYSTEM", "DROP TABLE QVS301BKL;");
+  {
+    Harness h(*db);
+    const std::string path = h.Output("aswbkl.imp");
+    EXPECT_EQ(Fill_AswBkl(h.ctx), kWriterDbError);
+    EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenAswBkl(). RC: %ld", db::kTableMissing)))
+        << h.AllMessages();
+    EXPECT_FALSE(h.Logged("Import " + path + " fehlgeschlagen."));
+  }
+  {
+    Harness h(*db);
+    h.ctx.outputPath = h.out.path().string();
+    const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
+    std::vector<AswBklRow> list;
+    EXPECT_EQ(Fill_AswBklUpd(h.ctx, "A1", list), kWriterDbError);
+    EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenAswBkl_Sel(). RC: %ld", db::kTableMissing)))
+        << h.AllMessages();
+    EXPECT_FALSE(h.Logged("Import " + path + " fehlgeschlagen."));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(Harness::ReadFile(path), "");
+  }
+}
+
+SSTKEZ_ON_ALL_ENGINES(AswBklTest);
+
+TEST(AswBklEnginesTest, SameBytesOnEveryEngine) {
+  testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
+    db.Exec("QVSYSTEM", kAssignments);
+    Harness h(db);
+    const std::string path = h.Output("aswbkl.imp");
+    EXPECT_EQ(Fill_AswBkl(h.ctx), kWriterOk);
+    std::string result = Harness::ReadFile(path);
+    h.ctx.outputPath = h.out.path().string();
+    std::vector<AswBklRow> list;
+    for (const char* badge : {"A2", "A1"}) EXPECT_EQ(Fill_AswBklUpd(h.ctx, badge, list), 0);
+    return result + Harness::ReadFile(UpdatePath(h.ctx, "aswbkl_upd.imp"));
+  }));
+}
+
+TEST(AswBklTextTest, OracleStatements) {
+  const db::Dialect oracle(db::Engine::kOracle);
+  EXPECT_EQ(AswBklSql(oracle, false),
+            "select distinct BKLASW ,BKLBKL ,BKLLIZ ,BKLMND ,BKLSTM  from QVSYSTEM.QVS301BKL where "
+            "(BKLGVO<=trunc(sysdate) and (BKLGBI>=trunc(sysdate) or BKLGBI is null )) order by "
+            "BKLASW,BKLBKL");
+  EXPECT_EQ(AswBklSql(oracle, true),
+            "select distinct BKLASW ,BKLBKL ,BKLLIZ ,BKLMND ,BKLSTM  from QVSYSTEM.QVS301BKL where "
+            "((BKLASW=:b0 and BKLGVO<=trunc(sysdate)) and (BKLGBI>=trunc(sysdate) or BKLGBI is "
+            "null )) order by BKLASW,BKLBKL");
+}
+
+}  // namespace
+}  // namespace sstkez
