@@ -4,14 +4,14 @@
 
 namespace sstkez {
 
-std::string FcdCursorSql(const std::string& schema) {
+std::string FcdCursorSql(const db::Dialect& dialect, const std::string& schema) {
   return "select FcdNum ,FcdKrt ,FcdTxt ,FcdTyp ,FcdFcd  from " + schema +
-         ".Qvs131Fcd  where FcdMap=1  order by FcdNum";
+         ".Qvs131Fcd  where FcdMap=1  order by FcdNum" + dialect.NullsLast();
 }
 
 db::Status SQLOpenFcd(ExportContext& ctx, db::Query& cursor) {
   const db::Status status =
-      ctx.db().Prepare(FcdCursorSql(ctx.current.schema),
+      ctx.db().Prepare(FcdCursorSql(ctx.db().dialect(), ctx.current.schema),
                        {db::Int(), db::Text(2), db::Text(50), db::Text(5), db::Text(5)}, {},
                        db::Mode::kStream, cursor);
   if (status != db::kOk) return status;

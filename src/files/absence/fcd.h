@@ -19,7 +19,7 @@ struct FcdRow {
 
 // The function-code cursor over `schema`: codes marked for export, by number.
 // REQUIRES: db::IsPlainIdentifier(schema).
-std::string FcdCursorSql(const std::string& schema);
+std::string FcdCursorSql(const db::Dialect& dialect, const std::string& schema);
 
 // Prepares and opens the function-code cursor of the current tenant's schema.
 db::Status SQLOpenFcd(ExportContext& ctx, db::Query& cursor);

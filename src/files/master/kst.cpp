@@ -10,14 +10,15 @@ constexpr std::size_t kApzWidth = 7;
 
 }  // namespace
 
-std::string KstCursorSql(const std::string& schema) {
+std::string KstCursorSql(const db::Dialect& dialect, const std::string& schema) {
   return "select KstNum ,KstTxt ,KstErf ,KstApz  from " + schema +
-         ".O1003KstStelle  where (KstSta is null or (KstSta<>4 and KstSta<>8))  order by KstNum";
+         ".O1003KstStelle  where (KstSta is null or (KstSta<>4 and KstSta<>8))  order by KstNum" +
+         dialect.NullsLast();
 }
 
 db::Status SQL_Open_Kst(ExportContext& ctx, db::Query& cursor) {
   const db::Status status = ctx.db().Prepare(
-      KstCursorSql(ctx.current.schema),
+      KstCursorSql(ctx.db().dialect(), ctx.current.schema),
       {db::Text(30, false), db::Text(30), db::Text(50), db::Int()}, {}, db::Mode::kStream, cursor);
   if (status != db::kOk) return status;
   return cursor.Open();

@@ -18,7 +18,7 @@ struct KstRow {
 
 // The cost-centre cursor over `schema`.
 // REQUIRES: db::IsPlainIdentifier(schema).
-std::string KstCursorSql(const std::string& schema);
+std::string KstCursorSql(const db::Dialect& dialect, const std::string& schema);
 
 // Prepares and opens the cost-centre cursor of the current tenant's schema.
 db::Status SQL_Open_Kst(ExportContext& ctx, db::Query& cursor);

@@ -18,10 +18,10 @@ std::string FtgCursorSql(const db::Dialect& dialect, const std::string& schema) 
          dialect.DateText(day, "YYYYMMDD") +
          " Datum ,TT2TXT ,TT2KRT ,KA2NUM ,KA2TTP ,TRMSPR  from " + schema +
          ".QVS133KA2 ,QVSYSTEM.QVS401zls ,QVSYSTEM.QVS402zko ," + schema +
-         ".QVS132TT2 ,QVSYSTEM.QVS1140TRM  where (((((ZLSZKO=ZKONUM and " + dialect.Year(day) +
-         ">=(" + dialect.Year(dialect.Today()) +
-         "-1)) and KA2TTP=TT2NUM) and TT2FTG=1) and TRMNAM=ZLSTRM))  order by ZLSTRM ,Datum "
-         ",KA2NUM";
+         ".QVS132TT2 ,QVSYSTEM.QVS1140TRM  where ZLSZKO=ZKONUM and " + dialect.Year(day) +
+         ">=" + dialect.Year(dialect.Today()) +
+         "-1 and KA2TTP=TT2NUM and TT2FTG=1 and TRMNAM=ZLSTRM  order by ZLSTRM ,Datum ,KA2NUM" +
+         dialect.NullsLast();
 }
 
 db::Status SQLOpenFtg(ExportContext& ctx, db::Query& cursor) {
