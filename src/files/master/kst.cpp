@@ -1,5 +1,7 @@
 #include "files/master/kst.h"
 
+#include <utility>
+
 #include "run/text.h"
 
 namespace sstkez {
