@@ -128,6 +128,8 @@ std::string Dialect::Year(std::string_view expr) const {
   return "to_number(to_char(" + e + ",'YYYY'))";
 }
 
+std::string Dialect::NullsLast() const { return engine_ == Engine::kSqlite ? " nulls last" : ""; }
+
 std::string Dialect::ZeroPadded(std::string_view expr, int digits) const {
   const std::string e(expr);
   if (engine_ == Engine::kSqlite) return Format("printf('%%0%dd',%s)", digits, e.c_str());

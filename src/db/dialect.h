@@ -48,6 +48,10 @@ class Dialect {
   std::string IntDiv(std::string_view a, std::string_view b) const;
   std::string Mod(std::string_view a, std::string_view b) const;
 
+  // Appended to an ascending sort key so that NULLs come last, as Oracle and
+  // PostgreSQL sort them anyway ("" there; SQLite sorts them first).
+  std::string NullsLast() const;
+
   // The statement that makes `schema` current (Oracle and PostgreSQL).
   // REQUIRES: IsPlainIdentifier(schema).
   std::string SetSchemaStatement(std::string_view schema) const;
