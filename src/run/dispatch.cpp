@@ -1,3 +1,5 @@
+#include "files/absence/mdt.h"
+#include "files/absence/mst.h"
 #include "files/master/mnd.h"
 #include "run/run_control.h"
 
@@ -8,6 +10,8 @@ Dispatch DefaultDispatch() {
   // Checked in this order; the first three characters of the file type decide.
   d.writers = {
       {"MND", Fill_MndStamm},
+      {"MST", Fill_Mst},
+      {"MDT", Fill_Mdt},
   };
   return d;
 }
