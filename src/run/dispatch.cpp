@@ -1,3 +1,4 @@
+#include "files/balance/saldo.h"
 #include "files/master/mnd.h"
 #include "run/run_control.h"
 
@@ -8,6 +9,7 @@ Dispatch DefaultDispatch() {
   // Checked in this order; the first three characters of the file type decide.
   d.writers = {
       {"MND", Fill_MndStamm},
+      {"SLD", Fill_Saldo},
   };
   return d;
 }
