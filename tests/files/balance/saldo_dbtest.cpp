@@ -193,6 +193,15 @@ TEST_P(SaldoTest, BadgeWithoutBalanceRowsHasTheInitialTexts) {
                         }));
 }
 
+TEST_P(SaldoTest, OutputFileCannotBeCreated) {
+  AddTenant("L1", "1", "M001", "1000");
+  Harness h(*db);
+  h.ctx.outputPath = (h.out.path() / "missing" / "saldo.imp").string();
+  EXPECT_EQ(FillSaldoFrom(h.ctx, h.out.path()), kWriterOpenFailed);
+  EXPECT_EQ(h.messages, (std::vector<std::string>{"Oeffnen der Datei " + h.ctx.outputPath +
+                                                  " fehlgeschlagen"}));
+}
+
 // Rows of every balance table for person 1001, with older, later and other
 // rows that must not be chosen.
 std::string EveryRowFixture() {
