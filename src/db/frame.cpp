@@ -82,6 +82,7 @@ int RunFile(ExportContext& ctx, const FileSpec& spec,
     return kWriterOpenFailed;
   }
   if (!spec.openingLine.empty()) ctx.Log(spec.openingLine);
+  if (spec.afterOpening) spec.afterOpening();
 
   Outcome outcome = body(out);
   if (!out.Close() && (outcome == Outcome::kDone || outcome == Outcome::kFailed)) {

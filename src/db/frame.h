@@ -117,6 +117,8 @@ struct FileSpec {
   std::string openingLine;     // logged when not empty
   bool* firstWrite = nullptr;  // set for update files
   std::string tenantLineFormat = "Schema:%s Lizenz:%s Mandant:%s";
+  // Runs after the opening line, before the first cursor opens (when set).
+  std::function<void()> afterOpening;
 };
 
 // Path of an update file in the folder named by the output path.

@@ -1,0 +1,183 @@
+#include "files/balance/saldo_queries.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace sstkez {
+namespace {
+
+std::string Table(const std::string& schema, const char* name) { return schema + "." + name; }
+
+void PrepareOne(ExportContext& ctx, const std::string& sql, std::vector<db::Column> columns,
+                int pnrBinds, SaldoStatement& statement) {
+  statement.pnrBinds = pnrBinds;
+  std::vector<db::BindValue> bindTypes(static_cast<std::size_t>(pnrBinds), std::string());
+  statement.prepared = ctx.db().Prepare(sql, std::move(columns), std::move(bindTypes),
+                                        db::Mode::kSmall, statement.query);
+}
+
+// Executes `statement` for `pnr` and fetches its first row; further rows are
+// ignored. Returns the status of the fetch, or of the preparation or opening
+// when those failed.
+db::Status ReadFirstRow(SaldoStatement& statement, const std::string& pnr, db::Row& row) {
+  if (statement.prepared != db::kOk) return statement.prepared;
+  const db::Binds binds(static_cast<std::size_t>(statement.pnrBinds), pnr);
+  db::Status status = statement.query.Open(binds);
+  if (status != db::kOk) return status;
+  status = statement.query.Fetch(row);
+  statement.query.Close();
+  return status;
+}
+
+void TakeDouble(const db::Field& field, double& member) {
+  if (!field.null) member = field.real;
+}
+
+// False when the value does not fit a signed 32-bit member.
+bool TakeInt32(const db::Field& field, std::int32_t& member) {
+  if (field.null) return true;
+  if (field.integer < std::numeric_limits<std::int32_t>::min() ||
+      field.integer > std::numeric_limits<std::int32_t>::max()) {
+    return false;
+  }
+  member = static_cast<std::int32_t>(field.integer);
+  return true;
+}
+
+}  // namespace
+
+std::string UrlaubsvortraegeSql(const db::Dialect& dialect, const std::string& schema) {
+  return "select COALESCE(urvvjr,0) ,COALESCE(urvgur,0) ,"
+         "COALESCE(urvgur,0)-COALESCE(urvvjr,0)+COALESCE(urvvtg,0)  from " +
+         Table(schema, "qvs332urv") +
+         "  where urvpnr=:b0 and urvjhr=" + dialect.DateText(dialect.Today(), "yyyy");
+}
+
+std::string UrlaubstageSql(const db::Dialect& dialect, const std::string& schema) {
+  const std::string date = dialect.Date("utgdtm");
+  return "select utggut ,utgvtg ,utgrtg  from " + Table(schema, "qvs332utg") +
+         "  where utgpnr=:b0 and " + date + "=(select max(" + date + ")  from " +
+         Table(schema, "qvs332utg") + "  where utgpnr=:b1 and " + date + "<" + dialect.Now() + ")";
+}
+
+std::string SchichtfreizeitTagSql(const db::Dialect& dialect, const std::string& schema) {
+  return "select sfzans ,sfzgen ,sfzrst ,sfzvpl ,sfzant  from " + Table(schema, "qvs332sfz") +
+         "  where " + dialect.Date("sfzdtm") + "=" + dialect.AddDays(dialect.Today(), -1) +
+         " and sfzpnr=:b0";
+}
+
+std::string SchichtfreizeitJahrSql(const db::Dialect& dialect, const std::string& schema) {
+  return "select sfvvtg  from " + Table(schema, "qvs332sfv") + "  where sfvpnr=:b0 and sfvjhr=" +
+         dialect.DateText(dialect.AddDays(dialect.Now(), -1), "yyyy");
+}
+
+std::string SaldenwerteSql(const db::Dialect& dialect, const std::string& schema) {
+  const std::string date = dialect.Date("tgbdtm");
+  std::string sql = "select " + dialect.DateText("tgbdtm", "yyyymmdd");
+  for (int n = 1; n <= 7; ++n) {
+    sql += " ,tgbsa" + std::to_string(n) + "+tgbvt" + std::to_string(n);
+  }
+  return sql + "  from " + Table(schema, "qvs320tgb") + "  where tgbztr=1 and tgbpnr=:b0 and " +
+         date + "=(select max(" + date + ")  from " + Table(schema, "qvs320tgb") +
+         "  where tgbpnr=:b1 and tgbztr=1 and " + date + "<" + dialect.Today() + ")";
+}
+
+std::string AmpelkontoSql(const db::Dialect& dialect, const std::string& schema) {
+  const std::string date = dialect.Date("TagTag");
+  return "select TagAkp  from " + Table(schema, "Qvs327Tag") + "  where TagPnr=:b0 and " + date +
+         "=(select max(" + date + ")  from " + Table(schema, "Qvs327Tag") +
+         "  where TagPnr=:b1 and " + date + "<" + dialect.Today() + ")";
+}
+
+void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements) {
+  const db::Dialect& dialect = ctx.db().dialect();
+  const std::string& schema = ctx.current.schema;
+  PrepareOne(ctx, UrlaubsvortraegeSql(dialect, schema), {db::Double(), db::Double(), db::Double()},
+             1, statements.urlaubsvortraege);
+  PrepareOne(ctx, UrlaubstageSql(dialect, schema), {db::Double(), db::Double(), db::Double()}, 2,
+             statements.urlaubstage);
+  PrepareOne(ctx, SchichtfreizeitTagSql(dialect, schema),
+             {db::Double(), db::Double(), db::Double(), db::Double(), db::Double()}, 1,
+             statements.schichtfreizeitTag);
+  PrepareOne(ctx, SchichtfreizeitJahrSql(dialect, schema), {db::Double()}, 1,
+             statements.schichtfreizeitJahr);
+  std::vector<db::Column> balanceColumns = {db::Text(8)};
+  for (int n = 1; n <= 7; ++n) balanceColumns.push_back(db::Int());
+  PrepareOne(ctx, SaldenwerteSql(dialect, schema), std::move(balanceColumns), 2,
+             statements.saldenwerte);
+  PrepareOne(ctx, AmpelkontoSql(dialect, schema), {db::Int()}, 2, statements.ampelkonto);
+}
+
+db::Status SQLReadUrlaubsvortraege(SaldoStatements& statements, const std::string& pnr,
+                                   SaldoRecord& record, SaldoValues& values) {
+  db::Row row;
+  const db::Status status = ReadFirstRow(statements.urlaubsvortraege, pnr, row);
+  if (status != db::kOk) return status;
+  SaldoValues working = values;
+  TakeDouble(row[0], working.UVJ);
+  TakeDouble(row[1], working.UAN);
+  TakeDouble(row[2], working.ULJ);
+  SetCarryOverFields(record, working);
+  values = working;
+  return db::kOk;
+}
+
+db::Status SQLReadUrlaubstage(SaldoStatements& statements, const std::string& pnr,
+                              SaldoRecord& record, SaldoValues& values) {
+  db::Row row;
+  const db::Status status = ReadFirstRow(statements.urlaubstage, pnr, row);
+  if (status != db::kOk) return status;
+  SaldoValues working = values;
+  TakeDouble(row[0], working.UGE);
+  TakeDouble(row[1], working.UVP);
+  TakeDouble(row[2], working.URS);
+  SetHolidayDayFields(record, working);
+  values = working;
+  return db::kOk;
+}
+
+db::Status SQLReadSchichtfreizeit(SaldoStatements& statements, const std::string& pnr,
+                                  SaldoRecord& /*record*/, SaldoValues& values) {
+  db::Row row;
+  db::Status status = ReadFirstRow(statements.schichtfreizeitTag, pnr, row);
+  if (status != db::kOk) return status;
+  TakeDouble(row[0], values.SAN);
+  TakeDouble(row[1], values.SGE);
+  TakeDouble(row[2], values.SRS);
+  TakeDouble(row[3], values.SVP);
+  TakeDouble(row[4], values.SAT);
+
+  status = ReadFirstRow(statements.schichtfreizeitJahr, pnr, row);
+  if (status != db::kOk) return status;
+  TakeDouble(row[0], values.SVJ);
+  return db::kOk;
+}
+
+db::Status SQLReadSaldenwerte(SaldoStatements& statements, const std::string& pnr,
+                              SaldoRecord& record, SaldoValues& values) {
+  db::Row row;
+  const db::Status status = ReadFirstRow(statements.saldenwerte, pnr, row);
+  if (status != db::kOk) return status;
+  SaldoValues working = values;
+  if (!row[0].null) working.BalanceDate = row[0].text;
+  for (std::size_t n = 0; n < working.DayBalance.size(); ++n) {
+    if (!TakeInt32(row[n + 1], working.DayBalance[n])) return db::kInvalidNumber;
+  }
+  SetDayBalanceFields(record, working);
+  values = working;
+  return db::kOk;
+}
+
+db::Status SQLReadAmpelkonto(SaldoStatements& statements, const std::string& pnr,
+                             SaldoRecord& record, SaldoValues& values) {
+  db::Row row;
+  const db::Status status = ReadFirstRow(statements.ampelkonto, pnr, row);
+  if (status != db::kOk) return status;
+  SaldoValues working = values;
+  if (!TakeInt32(row[0], working.TagAkp)) return db::kInvalidNumber;
+  SetAkpField(record, working);
+  values = working;
+  return db::kOk;
+}
+
+}  // namespace sstkez
