@@ -14,8 +14,8 @@ start)
   if [ ! -f "$dir/PG_VERSION" ]; then
     runuser -u postgres -- "$bin/initdb" -D "$dir" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir.initdb.log" 2>&1
   fi
-  runuser -u postgres -- "$bin/pg_ctl" -D "$dir" -l "$dir.log" -w -t 60 \
-    -o "-h 127.0.0.1 -p $port -k /tmp -c fsync=off -c full_page_writes=off -c synchronous_commit=off -c max_connections=50" start >/dev/null
+  runuser -u postgres -- "$bin/pg_ctl" -D "$dir" -l "$dir/server.log" -w -t 60 \
+    -o "-h 127.0.0.1 -p $port -k /tmp -c fsync=off -c full_page_writes=off -c synchronous_commit=off -c max_connections=50" start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
   echo "host=127.0.0.1 port=$port user=postgres dbname=postgres"
   ;;
 stop)

@@ -12,5 +12,6 @@ chmod 755 "$work"
 port=${SSTKEZ_PG_PORT:-$((20000 + RANDOM % 20000))}
 cleanup() { scripts/pg.sh stop "$work/data"; rm -rf "$work"; }
 trap cleanup EXIT
-export SSTKEZ_TEST_PG=$(scripts/pg.sh start "$work/data" "$port")
+SSTKEZ_TEST_PG=$(scripts/pg.sh start "$work/data" "$port")
+export SSTKEZ_TEST_PG
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

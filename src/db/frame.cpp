@@ -106,6 +106,25 @@ int RunFile(ExportContext& ctx, const FileSpec& spec,
   return kWriterDbError;
 }
 
+Outcome WriteCursor(ExportContext& ctx, OutputFile& out, db::Status openStatus,
+                    const char* openFormat, const std::function<db::Status(std::string&)>& next,
+                    const char* fetchFormat) {
+  if (openStatus != db::kOk) {
+    ctx.LogDb(Format(openFormat, openStatus), openStatus);
+    return Outcome::kOpenFailed;
+  }
+  std::string line;
+  db::Status status;
+  while ((status = next(line)) == db::kOk) {
+    if (!out.WriteLine(line)) return Outcome::kWriteFailed;
+  }
+  if (status != db::kNoData) {
+    ctx.LogDb(Format(fetchFormat, status), status);
+    return Outcome::kFailed;
+  }
+  return Outcome::kDone;
+}
+
 std::string TenantCursorSql() {
   return "select MNDLIZ ,MNDNUM ,MNDSCH ,MNDSTO  from qvsystem.qvs112mnd where (MNDKON=0 and "
          "MNDSCH is  not null )";

@@ -121,6 +121,15 @@ struct FileSpec {
   std::function<void()> afterOpening;
 };
 
+// The rows of one cursor into the file. `openStatus` is the status of opening
+// the cursor: non-zero logs `openFormat` with it and gives kOpenFailed. Then
+// `next` is called until it returns non-zero; on kOk it has set the record
+// line, which is written. The end (1403) gives kDone; any other status logs
+// `fetchFormat` with it and gives kFailed; a failed write gives kWriteFailed.
+Outcome WriteCursor(ExportContext& ctx, OutputFile& out, db::Status openStatus,
+                    const char* openFormat, const std::function<db::Status(std::string&)>& next,
+                    const char* fetchFormat);
+
 // Path of an update file in the folder named by the output path.
 std::string UpdatePath(const ExportContext& ctx, std::string_view fileName);
 

@@ -38,30 +38,24 @@ int Fill_Fcd(ExportContext& ctx) {
   spec.openingLine = Format("Importdatei : %s fuellen...", spec.path.c_str());
   return RunTenantFile(ctx, spec, [&](OutputFile& out) {
     db::Query cursor;
-    db::Status status = SQLOpenFcd(ctx, cursor);
-    if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpenFcd(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
     FcdRow row;
-    while ((status = SQLFetchFcd(cursor, row)) == db::kOk) {
-      row.licence = ctx.current.licence;
-      row.tenant = ctx.current.number;
-      if (row.code.empty()) row.code = "-9";
-      const std::string record = FormatRecord({{row.licence, 5},
-                                               {row.tenant, 5},
-                                               {row.number, 3},
-                                               {row.krt, 2},
-                                               {row.text, 50},
-                                               {row.type, 5},
-                                               {row.code, 5}});
-      if (!out.WriteLine(record)) return Outcome::kWriteFailed;
-    }
-    if (status != db::kNoData) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLFetchFcd(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
-    return Outcome::kDone;
+    return WriteCursor(
+        ctx, out, SQLOpenFcd(ctx, cursor), "Fehler in Fkt. SQLOpenFcd(). RC: %ld",
+        [&](std::string& line) {
+          const db::Status status = SQLFetchFcd(cursor, row);
+          row.licence = ctx.current.licence;
+          row.tenant = ctx.current.number;
+          if (row.code.empty()) row.code = "-9";
+          line = FormatRecord({{row.licence, 5},
+                               {row.tenant, 5},
+                               {row.number, 3},
+                               {row.krt, 2},
+                               {row.text, 50},
+                               {row.type, 5},
+                               {row.code, 5}});
+          return status;
+        },
+        "Fehler in Fkt. SQLFetchFcd(). RC: %ld");
   });
 }
 

@@ -100,24 +100,18 @@ int Fill_Mdt(ExportContext& ctx) {
   spec.tenantLineFormat = "Schema: %s  Lizenz: %s  Mandant: %s";
   return RunTenantFile(ctx, spec, [&](OutputFile& out) {
     db::Query cursor;
-    db::Status status = SQLOpenMdt(ctx, cursor);
-    if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpenMdt(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
     MdtRow row;
-    while ((status = SQLFetchMdt(cursor, row)) == db::kOk) {
-      row.licence = ctx.current.licence;
-      row.tenant = ctx.current.number;
-      row.status = MapMdtStatus(row.status);
-      if (!out.WriteLine(FormatMdtRecord(row))) return Outcome::kWriteFailed;
-    }
-    cursor.Close();
-    if (status != db::kNoData) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLFetchMdt(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
-    return Outcome::kDone;
+    return WriteCursor(
+        ctx, out, SQLOpenMdt(ctx, cursor), "Fehler in Fkt. SQLOpenMdt(). RC: %ld",
+        [&](std::string& line) {
+          const db::Status status = SQLFetchMdt(cursor, row);
+          row.licence = ctx.current.licence;
+          row.tenant = ctx.current.number;
+          row.status = MapMdtStatus(row.status);
+          line = FormatMdtRecord(row);
+          return status;
+        },
+        "Fehler in Fkt. SQLFetchMdt(). RC: %ld");
   });
 }
 

@@ -110,24 +110,18 @@ int Fill_Mst(ExportContext& ctx) {
   spec.openingLine = Format("Importdatei : %s fuellen...", spec.path.c_str());
   return RunTenantFile(ctx, spec, [&](OutputFile& out) {
     db::Query cursor;
-    db::Status status = SQLOpenMst(ctx, cursor);
-    if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpenMst(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
     MstRecord record;
-    while ((status = SQLFetchMst(cursor, record)) == db::kOk) {
-      record.licence = ctx.current.licence;
-      record.tenant = ctx.current.number;
-      record.status = MapMstStatus(record.status);
-      if (!out.WriteLine(FormatMstRecord(record))) return Outcome::kWriteFailed;
-    }
-    cursor.Close();
-    if (status != db::kNoData) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLFetchMst(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
-    return Outcome::kDone;
+    return WriteCursor(
+        ctx, out, SQLOpenMst(ctx, cursor), "Fehler in Fkt. SQLOpenMst(). RC: %ld",
+        [&](std::string& line) {
+          const db::Status status = SQLFetchMst(cursor, record);
+          record.licence = ctx.current.licence;
+          record.tenant = ctx.current.number;
+          record.status = MapMstStatus(record.status);
+          line = FormatMstRecord(record);
+          return status;
+        },
+        "Fehler in Fkt. SQLFetchMst(). RC: %ld");
   });
 }
 

@@ -53,29 +53,23 @@ int Fill_Kst(ExportContext& ctx) {
   spec.openingLine = Format("Importdatei : %s fuellen...", spec.path.c_str());
   return RunTenantFile(ctx, spec, [&](OutputFile& out) {
     db::Query cursor;
-    db::Status status = SQL_Open_Kst(ctx, cursor);
-    if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQL_Open_Kst(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
     KstRow row;
-    while ((status = SQL_Fetch_Kst(cursor, row)) == db::kOk) {
-      row.tenant = ctx.current.number;
-      row.licence = ctx.current.licence;
-      const std::string record = FormatRecord({{row.number, 30},
-                                               {row.tenant, 5},
-                                               {row.licence, 5},
-                                               {row.apz, kApzWidth},
-                                               {"", 7},
-                                               {row.text, 30},
-                                               {row.changedBy, 50}});
-      if (!out.WriteLine(record)) return Outcome::kWriteFailed;
-    }
-    if (status != db::kNoData) {
-      ctx.LogDb(Format("Fehler in Fkt. SQL_Fetch_Kst(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
-    return Outcome::kDone;
+    return WriteCursor(
+        ctx, out, SQL_Open_Kst(ctx, cursor), "Fehler in Fkt. SQL_Open_Kst(). RC: %ld",
+        [&](std::string& line) {
+          const db::Status status = SQL_Fetch_Kst(cursor, row);
+          row.tenant = ctx.current.number;
+          row.licence = ctx.current.licence;
+          line = FormatRecord({{row.number, 30},
+                               {row.tenant, 5},
+                               {row.licence, 5},
+                               {row.apz, kApzWidth},
+                               {"", 7},
+                               {row.text, 30},
+                               {row.changedBy, 50}});
+          return status;
+        },
+        "Fehler in Fkt. SQL_Fetch_Kst(). RC: %ld");
   });
 }
 

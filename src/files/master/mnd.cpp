@@ -41,26 +41,20 @@ int Fill_MndStamm(ExportContext& ctx) {
   spec.openingLine = Format("Importdatei : %s fuellen...", spec.path.c_str());
   return RunFile(ctx, spec, [&](OutputFile& out) {
     db::Query cursor;
-    db::Status status = SQLOpen112Mnd(ctx, cursor);
-    if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpen112Mnd(). RC: %ld", status), status);
-      return Outcome::kOpenFailed;
-    }
     MndRow row;
-    while ((status = SQLFetch112Mnd(cursor, row)) == db::kOk) {
-      const std::string record = FormatRecord({{row.licence, 5},
-                                               {row.number, 5},
-                                               {row.name, 50},
-                                               {row.status, 5},
-                                               {row.changed, 14},
-                                               {row.changedBy, 50}});
-      if (!out.WriteLine(record)) return Outcome::kWriteFailed;
-    }
-    if (status != db::kNoData) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLFetch112Mnd(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
-    return Outcome::kDone;
+    return WriteCursor(
+        ctx, out, SQLOpen112Mnd(ctx, cursor), "Fehler in Fkt. SQLOpen112Mnd(). RC: %ld",
+        [&](std::string& line) {
+          const db::Status status = SQLFetch112Mnd(cursor, row);
+          line = FormatRecord({{row.licence, 5},
+                               {row.number, 5},
+                               {row.name, 50},
+                               {row.status, 5},
+                               {row.changed, 14},
+                               {row.changedBy, 50}});
+          return status;
+        },
+        "Fehler in Fkt. SQLFetch112Mnd(). RC: %ld");
   });
 }
 

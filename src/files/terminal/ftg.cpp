@@ -81,37 +81,30 @@ int Fill_Ftg(ExportContext& ctx) {
     (void)SQLPrepareTranslation(ctx, lookup);
 
     db::Query cursor;
-    db::Status status = SQLOpenFtg(ctx, cursor);
-    if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpenFtg(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
     HolidayRow row;
     std::string translation;
-    for (;;) {
-      row = HolidayRow{};
-      status = SQLFetchFtg(cursor, row);
-      if (status != db::kOk) break;
-      row.licence = ctx.current.licence;
-      row.tenant = ctx.current.number;
-      const std::string key = Cut(row.dayType + "#", 4);
-      (void)SQLReadTranslation(lookup, key, "TT2TXT", row.language, translation);
-      if (!translation.empty()) row.text = Cut(translation, 20);
-      const std::string record = FormatRecord({{row.terminal, 255},
-                                               {row.licence, 5},
-                                               {row.tenant, 5},
-                                               {row.year, 4},
-                                               {row.date, 8},
-                                               {row.text, 20},
-                                               {row.krt, 1},
-                                               {row.calendar, 3}});
-      if (!out.WriteLine(record)) return Outcome::kWriteFailed;
-    }
-    if (status != db::kNoData) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLFetchFtg(). RC: %ld", status), status);
-      return Outcome::kFailed;
-    }
-    return Outcome::kDone;
+    return WriteCursor(
+        ctx, out, SQLOpenFtg(ctx, cursor), "Fehler in Fkt. SQLOpenFtg(). RC: %ld",
+        [&](std::string& line) {
+          row = HolidayRow{};
+          const db::Status status = SQLFetchFtg(cursor, row);
+          if (status != db::kOk) return status;
+          row.licence = ctx.current.licence;
+          row.tenant = ctx.current.number;
+          const std::string key = Cut(row.dayType + "#", 4);
+          (void)SQLReadTranslation(lookup, key, "TT2TXT", row.language, translation);
+          if (!translation.empty()) row.text = Cut(translation, 20);
+          line = FormatRecord({{row.terminal, 255},
+                               {row.licence, 5},
+                               {row.tenant, 5},
+                               {row.year, 4},
+                               {row.date, 8},
+                               {row.text, 20},
+                               {row.krt, 1},
+                               {row.calendar, 3}});
+          return status;
+        },
+        "Fehler in Fkt. SQLFetchFtg(). RC: %ld");
   });
 }
 

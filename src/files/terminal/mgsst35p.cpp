@@ -78,22 +78,15 @@ int Write(ExportContext& ctx, const Variant& v) {
         v.controlArea ? std::vector<db::BindValue>{std::string()} : std::vector<db::BindValue>{},
         db::Mode::kStream, query);
     if (status == db::kOk) status = v.controlArea ? query.Open({*v.controlArea}) : query.Open();
-    if (status != db::kOk) {
-      ctx.LogDb(Format(v.openMessage, status), status);
-      return Outcome::kOpenFailed;
-    }
-    for (;;) {
-      S35PRecord record;
-      status = Fetch(query, record);
-      if (status != db::kOk) break;
-      if (!out.WriteLine(FormatS35P(record))) return Outcome::kWriteFailed;
-    }
-    query.Close();
-    if (status != db::kNoData) {
-      ctx.LogDb(Format(v.fetchMessage, status), status);
-      return Outcome::kFailed;
-    }
-    return Outcome::kDone;
+    return WriteCursor(
+        ctx, out, status, v.openMessage,
+        [&](std::string& line) {
+          S35PRecord record;
+          const db::Status fetched = Fetch(query, record);
+          line = FormatS35P(record);
+          return fetched;
+        },
+        v.fetchMessage);
   });
 }
 
