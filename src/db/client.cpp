@@ -47,6 +47,7 @@ struct Stmt {
   std::size_t available = 0;
   bool lastBatch = false;
   bool declared = false;
+  bool inTransaction = false;  // SQLite stream: counted in the read transaction
   bool savepoint = false;
 
   std::deque<Row> buffered;
@@ -201,7 +202,7 @@ struct Connection::Impl {
   std::string password;        // scrubbed from engine messages
   std::map<int, std::unique_ptr<Stmt>> statements;
   int nextId = 1;
-  int openStreams = 0;  // PostgreSQL: open cursors inside the read transaction
+  int openStreams = 0;  // open stream cursors inside the read transaction
   bool inTransaction = false;
   bool transactionAborted = false;
 };
@@ -305,6 +306,7 @@ Status Connection::Connect(const std::string& user, const std::string& password,
           std::make_unique<soci::session>(*soci::factory_sqlite3(), "db=:memory: timeout=30");
       std::string path = system;
       *impl_->session << "ATTACH DATABASE :b0 AS qvsystem", soci::use(path);
+      *impl_->session << "PRAGMA qvsystem.cache_size=-262144";
       currentSchema_ = "QVSYSTEM";
       return kOk;
     }
@@ -397,6 +399,7 @@ Status Connection::SetSchema(const std::string& schema) {
         return Failed(kInvalidSchemaName, "schema " + upper + " not found: " + path);
       }
       *impl_->session << "ATTACH DATABASE :b0 AS " + upper, soci::use(path);
+      *impl_->session << "PRAGMA " + upper + ".cache_size=-262144";
       impl_->attachedTenant = upper;
       return kOk;
     }
@@ -481,9 +484,21 @@ Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds) {
       s.declared = true;
       ++impl_->openStreams;
     } else {
-      if (s.mode == Mode::kTolerant && impl_->inTransaction && !impl_->transactionAborted) {
+      if (s.mode == Mode::kTolerant && impl_->inTransaction && !impl_->transactionAborted &&
+          impl_->engine == Engine::kPostgresql) {
         *impl_->session << "SAVEPOINT sstkez_lookup";
         s.savepoint = true;
+      }
+      if (s.mode == Mode::kStream) {
+        // One read transaction while a stream is open: the per-row lookups
+        // inside it then keep their pages instead of locking and re-reading
+        // the files for every statement.
+        if (!impl_->inTransaction) {
+          *impl_->session << "BEGIN";
+          impl_->inTransaction = true;
+        }
+        s.inTransaction = true;
+        ++impl_->openStreams;
       }
       ResizeOutputs(s, BatchOf(s));
       const bool got = s.main->execute(true);
@@ -605,6 +620,17 @@ void Connection::CloseQuery(int id, unsigned generation) {
   } else if (impl_->engine == Engine::kSqlite && s.main && s.state != State::kClosed) {
     auto* be = static_cast<soci::sqlite3_statement_backend*>(s.main->get_backend());
     if (be != nullptr && be->stmt_ != nullptr) sqlite_api::sqlite3_reset(be->stmt_);
+  }
+  if (s.inTransaction) {
+    s.inTransaction = false;
+    if (--impl_->openStreams <= 0) {
+      impl_->openStreams = 0;
+      impl_->inTransaction = false;
+      try {
+        *impl_->session << "COMMIT";
+      } catch (const std::exception&) {
+      }
+    }
   }
   s.state = State::kClosed;
   s.position = s.available = 0;
