@@ -39,7 +39,7 @@ bool KeepTestData() {
 std::string UniqueName() {
   static std::atomic<int> counter{0};
   std::random_device rd;
-  return Format("sstkez_t_%d_%d_%u", static_cast<int>(getpid()), counter++, rd() % 100000);
+  return Format("st_%d_%d_%u", static_cast<int>(getpid()), counter++, rd() % 100000);
 }
 
 std::tm LocalNow() {
@@ -162,7 +162,15 @@ class PostgresDatabase : public TestDatabase {
     if (!KeepTestData()) Run(base_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
   }
 
-  std::string service() const override { return "postgresql:" + base_ + " dbname=" + name_; }
+  std::string service() const override {
+    // The base names the maintenance database; point it at this one. Kept
+    // short: the connect text of user, password and service is limited.
+    std::string conninfo = base_;
+    const auto pos = conninfo.find("dbname=");
+    if (pos != std::string::npos) conninfo.erase(pos, conninfo.find(' ', pos) - pos);
+    TrimRight(conninfo);
+    return "postgresql:" + conninfo + " dbname=" + name_;
+  }
 
   void Exec(const std::string& schema, const std::string& sql) override {
     Check(conn_, "SET search_path TO " + schema + ";\n" + ExpandDates(sql));
