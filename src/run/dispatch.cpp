@@ -10,6 +10,7 @@
 #include "files/terminal/mgsst20p.h"
 #include "files/terminal/mgsst35p.h"
 #include "files/terminal/mgsst41p.h"
+#include "files/terminal/selective.h"
 #include "run/run_control.h"
 
 namespace sstkez {
@@ -23,6 +24,7 @@ Dispatch DefaultDispatch() {
       {"KST", Fill_Kst},      {"BKL", Fill_AswBkl},   {"FTG", Fill_Ftg},
       {"MST", Fill_Mst},      {"MDT", Fill_Mdt},      {"FCD", Fill_Fcd},
   };
+  d.selective = Fill_SelAswDnl;
   return d;
 }
 
