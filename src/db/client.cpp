@@ -364,6 +364,7 @@ long long Connection::BackendId() {
 }
 
 Status Connection::Execute(const std::string& sql) {
+  lastMessage_.clear();
   if (!impl_->session) return Failed(kNotConnected, "not connected");
   return Guard([&]() -> Status {
     *impl_->session << sql;
@@ -372,6 +373,7 @@ Status Connection::Execute(const std::string& sql) {
 }
 
 Status Connection::SetSchema(const std::string& schema) {
+  lastMessage_.clear();
   if (!IsPlainIdentifier(schema)) {
     lastMessage_ = "schema name is not a plain identifier";
     return kInvalidSchemaName;
@@ -420,6 +422,7 @@ Status Connection::SetSchema(const std::string& schema) {
 Status Connection::Prepare(const std::string& sql, std::vector<Column> columns,
                            std::vector<BindValue> bindTypes, Mode mode, Query& query) {
   query = Query();
+  lastMessage_.clear();
   if (!impl_->session) return Failed(kNotConnected, "not connected");
   return Guard([&]() -> Status {
     auto stmt = std::make_unique<Stmt>();
@@ -464,6 +467,7 @@ Status Connection::Prepare(const std::string& sql, std::vector<Column> columns,
 }
 
 Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds) {
+  lastMessage_.clear();
   if (generation != generation_ || !impl_->session) return Failed(kNotConnected, "not connected");
   auto it = impl_->statements.find(id);
   if (it == impl_->statements.end()) return Failed(kNotConnected, "statement released");
@@ -566,6 +570,7 @@ Status Connection::FetchRaw(Stmt& s, Row& row) {
 }
 
 Status Connection::FetchQuery(int id, unsigned generation, Row& row) {
+  lastMessage_.clear();
   if (generation != generation_ || !impl_->session) return Failed(kNotConnected, "not connected");
   auto it = impl_->statements.find(id);
   if (it == impl_->statements.end()) return Failed(kNotConnected, "statement released");
@@ -686,10 +691,12 @@ Status Query::ReadOne(const Binds& binds, Row& row) {
   if (status == kOk || status == kNullNoIndicator) {
     Row extra;
     const Status next = Fetch(extra);
-    if (next == kOk || next == kNullNoIndicator)
+    if (next == kOk || next == kNullNoIndicator) {
       status = kTooManyRows;
-    else if (next != kNoData)
+      conn_->lastMessage_ = "single-row query returned more than one row";
+    } else if (next != kNoData) {
       status = next;
+    }
   }
   Close();
   return status;
