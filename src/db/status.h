@@ -20,7 +20,7 @@ inline constexpr Status kLoginDenied = -1017;
 inline constexpr Status kConnectionLost = -3113;
 inline constexpr Status kNotConnected = -3114;
 inline constexpr Status kInvalidSchemaName = -1435;   // schema name refused or schema missing
-inline constexpr Status kCannotConnect = -12541;     // server not reachable
+inline constexpr Status kCannotConnect = -12541;      // server not reachable
 inline constexpr Status kBadConnectSetting = -12162;  // service name missing, too long or unusable
 inline constexpr Status kEngineError = -20000;        // base of unmapped engine errors
 

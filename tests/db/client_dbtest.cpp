@@ -1,5 +1,4 @@
 #include "db/client.h"
-
 #include "db/session.h"
 #include "files/master/mnd.h"
 #include "run/run_control.h"
@@ -118,12 +117,9 @@ TEST_P(ClientTest, ProductVersion) {
     const char* rows;
     double version;
   } cases[] = {
-      {"('5821-004-1', '05.40')", 5.4},
-      {"('5821-004-1', '05.90'), ('5821-004-2', '05.41')", 5.9},
-      {"('5821-004-1', '05.41')", 5.4},
-      {"('5821-004-1', '10.00')", 10},
-      {"('5821-004-1', NULL)", 0},
-      {"('5821-005-1', '05.90')", 0},
+      {"('5821-004-1', '05.40')", 5.4}, {"('5821-004-1', '05.90'), ('5821-004-2', '05.41')", 5.9},
+      {"('5821-004-1', '05.41')", 5.4}, {"('5821-004-1', '10.00')", 10},
+      {"('5821-004-1', NULL)", 0},      {"('5821-005-1', '05.90')", 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.rows);
@@ -172,10 +168,10 @@ TEST_P(ClientTest, FailedReconnectsAndPasswordNeverLogged) {
   }
   EXPECT_EQ(attempts, 5);
   EXPECT_EQ(failures, 5);
-  EXPECT_TRUE(h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5",
-                              db::kBadConnectSetting)) ||
-              h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5",
-                              db::kCannotConnect)))
+  EXPECT_TRUE(
+      h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5",
+                      db::kBadConnectSetting)) ||
+      h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5", db::kCannotConnect)))
       << h.AllMessages();
 }
 
@@ -184,8 +180,9 @@ TEST(ClientTextTest, OracleStatementTexts) {
   EXPECT_EQ(TenantCursorSql(),
             "select MNDLIZ ,MNDNUM ,MNDSCH ,MNDSTO  from qvsystem.qvs112mnd where (MNDKON=0 and "
             "MNDSCH is  not null )");
-  EXPECT_EQ(db::ProductVersionSql(),
-            "select max( coalesce (LIZVER,'00.00'))  from QVSYSTEM.QVS110LIZ where LIZPRD like :b2");
+  EXPECT_EQ(
+      db::ProductVersionSql(),
+      "select max( coalesce (LIZVER,'00.00'))  from QVSYSTEM.QVS110LIZ where LIZPRD like :b2");
   EXPECT_EQ(oracle.SetSchemaStatement("M001"), "ALTER SESSION SET CURRENT_SCHEMA=M001");
   EXPECT_EQ(oracle.MonthStartAtNow(15), "last_day(add_months(CURRENT_DATE, -16)) + 1");
 }

@@ -80,9 +80,17 @@ TEST(RunControlTest, ArgumentsAndDispatch) {
     bool debug;
     std::string message;  // last message
   } cases[] = {
-      {{"out", "mnd"}, 0, "MND", false, "Die Schnittstellendatei vom Dateityp 'MND' wurde erstellt!"},
+      {{"out", "mnd"},
+       0,
+       "MND",
+       false,
+       "Die Schnittstellendatei vom Dateityp 'MND' wurde erstellt!"},
       {{"out", "Mnd"}, 0, "MND", false, ""},
-      {{"out", "MNDSTAMM"}, 0, "MND", false, "Die Schnittstellendatei vom Dateityp 'MNDSTAMM' wurde erstellt!"},
+      {{"out", "MNDSTAMM"},
+       0,
+       "MND",
+       false,
+       "Die Schnittstellendatei vom Dateityp 'MNDSTAMM' wurde erstellt!"},
       {{"out", "20p", "/D"}, 0, "20P", true, ""},
       {{"out", "20p", "/d"}, 0, "20P", true, ""},
       {{"out", "20p", "/D", "x"}, 0, "20P", false, ""},
@@ -90,17 +98,25 @@ TEST(RunControlTest, ArgumentsAndDispatch) {
       {{"out", "20p", "/X"}, 0, "20P", false, ""},
       {{"out", "abcdefghijklm"}, 90, "", false, "Error: Dateityp 'ABCDEFGHIJKLM' ungueltig !"},
       {{"out", "abcdefghijklmn"}, 0, "SEL:ABCDEFGHIJKLMN", false, ""},
-      {{"out", "abcdefghijklmnopqrst"}, 0, "SEL:ABCDEFGHIJKLMN", false,
+      {{"out", "abcdefghijklmnopqrst"},
+       0,
+       "SEL:ABCDEFGHIJKLMN",
+       false,
        "Die Schnittstellendatei vom Dateityp 'ABCDEFGHIJKLMN' wurde erstellt!"},
       {{"out", "mst45678901234"}, 0, "MST", false, ""},
       {{"out", "kst"}, 90, "", false, "Error: Dateityp 'KST' ungueltig !"},
-      {{std::string(200, 'p'), "mnd"}, 90, "", false, "Error: Dateiname zu lang (max. 199 Zeichen) !"},
+      {{std::string(200, 'p'), "mnd"},
+       90,
+       "",
+       false,
+       "Error: Dateiname zu lang (max. 199 Zeichen) !"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1] + " " + std::to_string(c.args.size()));
     ToolRun run;
     EXPECT_EQ(run.Start(c.args), c.exit);
-    EXPECT_EQ(run.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    EXPECT_EQ(run.calls,
+              c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
     EXPECT_EQ(run.log.Debug(), c.debug);
     if (!c.message.empty()) {
       ASSERT_FALSE(run.messages.empty());
@@ -113,7 +129,8 @@ TEST(RunControlTest, ArgumentsAndDispatch) {
 }
 
 TEST(RunControlTest, MissingArgumentsPrintUsageOnly) {
-  for (std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"out"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, std::vector<std::string>{"out"}}) {
     ToolRun run;
     EXPECT_EQ(run.Start(args), 90);
     EXPECT_EQ(run.out.str(), UsageText());
@@ -149,7 +166,8 @@ TEST(RunControlTest, UsageTextBytes) {
 
 TEST(RunControlTest, AttemptLoop) {
   const std::string made = "Die Schnittstellendatei vom Dateityp 'MND' wurde erstellt!";
-  const std::string failed = "Die Schnittstellendatei vom Dateityp 'MND' konnte nicht erstellt werden!";
+  const std::string failed =
+      "Die Schnittstellendatei vom Dateityp 'MND' konnte nicht erstellt werden!";
   const std::string lost =
       "Die Schnittstellendatei vom Dateityp 'MND' konnte auf Grund von DB-Verbindungproblemen "
       "nicht erstellt werden.";

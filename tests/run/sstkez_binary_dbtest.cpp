@@ -71,7 +71,8 @@ struct Installation {
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
   }
@@ -80,8 +81,9 @@ struct Installation {
 class BinaryTest : public testing::EngineTest {};
 
 TEST_P(BinaryTest, WritesTheFileAndLogsWithCrLf) {
-  db->Exec("QVSYSTEM",
-           "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDKON) VALUES ('L1', '1', 'Erste', 0);");
+  db->Exec(
+      "QVSYSTEM",
+      "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDKON) VALUES ('L1', '1', 'Erste', 0);");
   ScopedEnv key(kCipherKeyEnv, kKey);
   Installation inst(db->service());
   ASSERT_TRUE(inst.ok) << db->service();
@@ -89,9 +91,9 @@ TEST_P(BinaryTest, WritesTheFileAndLogsWithCrLf) {
   const auto [code, stdoutText] = inst.Run("'" + out + "' mnd");
   EXPECT_EQ(code, 0);
   EXPECT_EQ(stdoutText, "");
-  EXPECT_EQ(Harness::ReadFile(out),
-            FormatRecord({{"L1", 5}, {"1", 5}, {"Erste", 50}, {"", 5}, {"", 14}, {"", 50}}) +
-                "\r\n");
+  EXPECT_EQ(
+      Harness::ReadFile(out),
+      FormatRecord({{"L1", 5}, {"1", 5}, {"Erste", 50}, {"", 5}, {"", 14}, {"", 50}}) + "\r\n");
   const std::string log = Harness::ReadFile(inst.log.string());
   EXPECT_NE(log.find(" Importdatei : " + out + " fuellen...\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" Die Schnittstellendatei vom Dateityp 'MND' wurde erstellt!\r\n"),

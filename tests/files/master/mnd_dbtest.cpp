@@ -103,6 +103,41 @@ TEST_P(MndTest, OpenFailureAndDatabaseFailures) {
   }
 }
 
+TEST_P(MndTest, FetchErrorKeepsTheRecordsBeforeIt) {
+  // 1200 tenants; the name of tenant 1100 fails when the engine reads it,
+  // after the cursor has been opened.
+  const bool sqlite = GetParam() == testing::EngineKind::kSqlite;
+  const std::string number = sqlite ? "substr('0000' || i, -4)" : "lpad(CAST(i AS TEXT), 4, '0')";
+  db->Exec(
+      "QVSYSTEM",
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+      "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDKON) SELECT 'L', " +
+          number +
+          ", 'Name', 0 FROM n;"
+          "CREATE INDEX MND_NUM ON QVS112MND (MNDNUM);"
+          "ALTER TABLE QVS112MND RENAME TO QVS112MND_DATA;"
+          "CREATE VIEW QVS112MND AS SELECT MNDLIZ, MNDNUM, MNDSTA, MNDDAT, MNDERF, MNDSCH, "
+          "MNDSTO, MNDKON, CASE WHEN MNDNUM = '1100' THEN " +
+          std::string(sqlite ? "json(MNDNA1)" : "CAST(CAST(MNDNA1 || 'x' AS INTEGER) AS VARCHAR)") +
+          " ELSE MNDNA1 END AS MNDNA1 FROM QVS112MND_DATA;");
+  Harness h(*db);
+  const std::string path = h.Output("mnd.imp");
+  EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterDbError) << h.AllMessages();
+  ASSERT_GE(h.messages.size(), 4u);
+  EXPECT_EQ(h.messages[1].rfind("Fehler in Fkt. SQLFetch112Mnd(). RC: -", 0), 0u)
+      << h.AllMessages();
+  EXPECT_EQ(h.messages[2].rfind("Datenbankmeldung: ", 0), 0u);
+  EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
+  // SQLite reads the distinct rows as it goes, so the first batch is written;
+  // PostgreSQL sorts them all before the first fetch and fails there.
+  const std::string content = Harness::ReadFile(path);
+  if (sqlite) {
+    EXPECT_GE(content.size(), 1000u * 132u);
+  }
+  EXPECT_LT(content.size(), 1100u * 132u);
+  EXPECT_EQ(content.size() % 132, 0u);
+}
+
 TEST(MndTextTest, OracleCursorText) {
   EXPECT_EQ(MndCursorSql(db::Dialect(db::Engine::kOracle)),
             "select distinct MNDLIZ Mnd_Lizenz ,MNDNUM Mnd_Nr ,MNDNA1 Mnd_Bezeichnung ,MNDSTA "
