@@ -205,6 +205,7 @@ struct Connection::Impl {
   int openStreams = 0;  // open stream cursors inside the read transaction
   bool inTransaction = false;
   bool transactionAborted = false;
+  bool lookupSavepoint = false;  // PostgreSQL: savepoint for tolerant lookups is set
 };
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}
@@ -347,6 +348,7 @@ void Connection::Disconnect() {
   impl_->openStreams = 0;
   impl_->inTransaction = false;
   impl_->transactionAborted = false;
+  impl_->lookupSavepoint = false;
   impl_->attachedTenant.clear();
   try {
     impl_->session.reset();
@@ -487,10 +489,17 @@ Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds) {
       s.main->execute(true);
       s.declared = true;
       ++impl_->openStreams;
+      // A rollback to a savepoint set before this cursor would close it.
+      impl_->lookupSavepoint = false;
     } else {
       if (s.mode == Mode::kTolerant && impl_->inTransaction && !impl_->transactionAborted &&
           impl_->engine == Engine::kPostgresql) {
-        *impl_->session << "SAVEPOINT sstkez_lookup";
+        // One savepoint after the newest cursor serves every tolerant lookup
+        // until the next cursor opens: a failed lookup rolls back to it.
+        if (!impl_->lookupSavepoint) {
+          *impl_->session << "SAVEPOINT sstkez_lookup";
+          impl_->lookupSavepoint = true;
+        }
         s.savepoint = true;
       }
       if (s.mode == Mode::kStream) {
@@ -516,7 +525,6 @@ Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds) {
     // Undo the failed lookup so that the open cursors stay usable.
     try {
       *impl_->session << "ROLLBACK TO SAVEPOINT sstkez_lookup";
-      *impl_->session << "RELEASE SAVEPOINT sstkez_lookup";
       impl_->transactionAborted = false;
     } catch (const std::exception&) {
     }
@@ -614,14 +622,10 @@ void Connection::CloseQuery(int id, unsigned generation) {
       }
       impl_->inTransaction = false;
       impl_->transactionAborted = false;
+      impl_->lookupSavepoint = false;
     }
   } else if (s.savepoint) {
     s.savepoint = false;
-    try {
-      if (!impl_->transactionAborted) *impl_->session << "RELEASE SAVEPOINT sstkez_lookup";
-    } catch (const std::exception&) {
-      impl_->transactionAborted = true;
-    }
   } else if (impl_->engine == Engine::kSqlite && s.main && s.state != State::kClosed) {
     auto* be = static_cast<soci::sqlite3_statement_backend*>(s.main->get_backend());
     if (be != nullptr && be->stmt_ != nullptr) sqlite_api::sqlite3_reset(be->stmt_);
