@@ -9,6 +9,7 @@ namespace sstkez {
 
 using terminal::Active;
 using terminal::IsOracle;
+using terminal::Variant;
 
 std::string FormatS35P(const S35PRecord& r) {
   return FormatRecord({{r.Terminalname, 255},
@@ -44,13 +45,6 @@ std::string TimeBookingFlag(long long value) {
 
 namespace {
 
-struct Variant {
-  FileSpec spec;
-  std::optional<std::string> controlArea;
-  const char* openMessage;
-  const char* fetchMessage;
-};
-
 db::Status Fetch(db::Query& query, S35PRecord& record) {
   db::Row row;
   const db::Status status = query.Fetch(row);
@@ -69,25 +63,15 @@ db::Status Fetch(db::Query& query, S35PRecord& record) {
 }
 
 int Write(ExportContext& ctx, const Variant& v) {
-  return RunFile(ctx, v.spec, [&](OutputFile& out) {
-    db::Query query;
-    db::Status status = ctx.db().Prepare(
-        S35PSql(ctx.db().dialect(), v.controlArea.has_value()),
-        {db::Text(255), db::Text(3), db::Text(5), db::Text(2), db::Text(2), db::Text(3),
-         db::Text(5), db::Text(5), db::Int()},
-        v.controlArea ? std::vector<db::BindValue>{std::string()} : std::vector<db::BindValue>{},
-        db::Mode::kStream, query);
-    if (status == db::kOk) status = v.controlArea ? query.Open({*v.controlArea}) : query.Open();
-    return WriteCursor(
-        ctx, out, status, v.openMessage,
-        [&](std::string& line) {
-          S35PRecord record;
-          const db::Status fetched = Fetch(query, record);
-          line = FormatS35P(record);
-          return fetched;
-        },
-        v.fetchMessage);
-  });
+  return terminal::WriteCursorFile(ctx, v, S35PSql(ctx.db().dialect(), v.controlArea.has_value()),
+                                   {db::Text(255), db::Text(3), db::Text(5), db::Text(2),
+                                    db::Text(2), db::Text(3), db::Text(5), db::Text(5), db::Int()},
+                                   [](db::Query& query, std::string& line) {
+                                     S35PRecord record;
+                                     const db::Status status = Fetch(query, record);
+                                     line = FormatS35P(record);
+                                     return status;
+                                   });
 }
 
 }  // namespace

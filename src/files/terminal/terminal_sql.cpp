@@ -32,4 +32,20 @@ std::string CalendarWindow(const db::Dialect& dialect) {
          " and " + day + "=" + dialect.Date("BAKDTM");
 }
 
+int WriteCursorFile(ExportContext& ctx, const Variant& v, const std::string& sql,
+                    std::vector<db::Column> columns,
+                    const std::function<db::Status(db::Query&, std::string& line)>& next) {
+  return RunFile(ctx, v.spec, [&](OutputFile& out) {
+    db::Query query;
+    db::Status status = ctx.db().Prepare(
+        sql, std::move(columns),
+        v.controlArea ? std::vector<db::BindValue>{std::string()} : std::vector<db::BindValue>{},
+        db::Mode::kStream, query);
+    if (status == db::kOk) status = v.controlArea ? query.Open({*v.controlArea}) : query.Open();
+    return WriteCursor(
+        ctx, out, status, v.openMessage, [&](std::string& line) { return next(query, line); },
+        v.fetchMessage);
+  });
+}
+
 }  // namespace sstkez::terminal

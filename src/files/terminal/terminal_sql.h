@@ -2,10 +2,14 @@
 // rule, the reader number, minutes as HHMM and the seven-day calendar window.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/dialect.h"
+#include "db/frame.h"
 
 namespace sstkez::terminal {
 
@@ -27,5 +31,20 @@ std::string CalendarWindow(const db::Dialect& dialect);
 // True for the engine whose statement texts are fixed by existing
 // installations; the others may add tie-breaking sort keys.
 inline bool IsOracle(const db::Dialect& dialect) { return dialect.engine() == db::Engine::kOracle; }
+
+// What tells a full writer and its update writer apart.
+struct Variant {
+  FileSpec spec;
+  std::optional<std::string> controlArea;  // the update writer's selection
+  const char* openMessage = nullptr;
+  const char* fetchMessage = nullptr;
+};
+
+// The file of one cursor: `sql` is prepared with one text bind when the
+// variant selects a control area, opened, and `next` turns each of its rows
+// into a record line (returning the fetch status).
+int WriteCursorFile(ExportContext& ctx, const Variant& v, const std::string& sql,
+                    std::vector<db::Column> columns,
+                    const std::function<db::Status(db::Query&, std::string& line)>& next);
 
 }  // namespace sstkez::terminal
