@@ -1,5 +1,6 @@
 #include "db/session.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "db/dialect.h"
@@ -88,16 +89,19 @@ namespace {
 double ReadVersion(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  double value = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10 + (text[i] - '0');
+  // Leading digits, a point, digits; correctly rounded, so "05.90" compares
+  // equal to the literal 5.9.
+  std::string number;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) number += text[i];
   if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) {
-      value += (text[i] - '0') * scale;
-    }
+    number += '.';
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) number += text[i];
+  }
+  double value = 0;
+  if (number.find_first_of("0123456789") != std::string::npos) {
+    std::from_chars(number.data(), number.data() + number.size(), value);
   }
   return negative ? -value : value;
 }

@@ -129,7 +129,7 @@ TEST_P(ClientTest, ProductVersion) {
     Harness h(*db);
     double version = -1;
     (void)h.session.SQLReadProductVersion("5821-004%", version);
-    EXPECT_DOUBLE_EQ(version, k.version);
+    EXPECT_EQ(version, k.version);  // exact: the writers compare with 5.9 and 5.4
   }
 }
 
