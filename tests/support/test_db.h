@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace sstkez::testing {
 
 enum class EngineKind { kSqlite, kPostgres };
 const char* EngineName(EngineKind kind);
+// Names the engine in test output.
+inline void PrintTo(EngineKind kind, std::ostream* os) { *os << EngineName(kind); }
 
 // Engines the db tests run on: SQLite always, PostgreSQL when SSTKEZ_TEST_PG
 // holds a libpq connection string (the test script sets it).
