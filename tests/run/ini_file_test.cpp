@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "support/scoped_env.h"
+
 namespace sstkez {
 namespace {
 
@@ -178,29 +180,7 @@ TEST_F(IniFileTest, WriteRecordRefusesWhatWouldNotReadBack) {
   EXPECT_TRUE(WriteIniRecord(path_, "K", 1, "K", std::string(96, 'v'), kKey));
 }
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 TEST_F(IniFileTest, CipherKeySetting) {
   const std::string keyFile = (dir_ / "key").string();

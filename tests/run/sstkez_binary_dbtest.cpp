@@ -12,6 +12,7 @@
 #include "run/ini_file.h"
 #include "run/text.h"
 #include "support/engine_test.h"
+#include "support/scoped_env.h"
 
 namespace sstkez {
 namespace {
@@ -21,29 +22,7 @@ using testing::Harness;
 
 constexpr const char* kKey = "QWERTZU";
 
-// Sets an environment variable for the scope and restores the old value.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 // An installation folder: Files/Quorvanta.Ini, Quorvanta_php/log and the
 // working directory bin/sstkez.
