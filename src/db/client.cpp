@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 
+#include "base/text.h"
 #include "db/encoding.h"
-#include "run/text.h"
 
 namespace sstkez::db {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "run/text.h"
+#include "base/text.h"
 
 namespace sstkez::db {
 

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/ini_file.h"
+#include "base/pause.h"
+#include "base/run_log.h"
+#include "base/text.h"
 #include "db/dialect.h"
-#include "run/ini_file.h"
-#include "run/pause.h"
-#include "run/run_log.h"
-#include "run/text.h"
 
 namespace sstkez::db {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "base/blowfish.h"
 #include "db/client.h"
 #include "db/status.h"
-#include "run/blowfish.h"
 
 namespace sstkez {
 class RunLog;

@@ -1,8 +1,8 @@
+#include "app/run_control.h"
+#include "base/text.h"
 #include "db/client.h"
 #include "db/session.h"
 #include "files/master/mnd.h"
-#include "run/run_control.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

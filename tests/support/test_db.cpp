@@ -14,7 +14,7 @@
 #include <regex>
 #include <sstream>
 
-#include "run/text.h"
+#include "base/text.h"
 
 namespace sstkez::testing {
 

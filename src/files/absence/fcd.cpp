@@ -1,6 +1,6 @@
 #include "files/absence/fcd.h"
 
-#include "run/text.h"
+#include "base/text.h"
 
 namespace sstkez {
 

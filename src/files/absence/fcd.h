@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "db/frame.h"
+#include "export/frame.h"
 
 namespace sstkez {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "run/text.h"
+#include "base/text.h"
 
 namespace sstkez {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/frame.h"
+#include "export/frame.h"
 
 namespace sstkez {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <new>
 
+#include "base/text.h"
 #include "files/balance/text_pieces.h"
-#include "run/text.h"
 
 namespace sstkez {
 namespace {

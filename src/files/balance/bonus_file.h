@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_log.h"
 #include "files/balance/saldo_record.h"
-#include "run/run_log.h"
 
 namespace sstkez {
 

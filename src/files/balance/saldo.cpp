@@ -1,9 +1,9 @@
 #include "files/balance/saldo.h"
 
+#include "base/text.h"
 #include "files/balance/bonus_file.h"
 #include "files/balance/flex_config.h"
 #include "files/balance/saldo_queries.h"
-#include "run/text.h"
 
 namespace sstkez {
 namespace {

@@ -3,8 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "base/text.h"
 #include "db/dialect.h"
-#include "run/text.h"
 
 namespace sstkez {
 

@@ -1,6 +1,6 @@
 #include "files/master/mnd.h"
 
-#include "run/text.h"
+#include "base/text.h"
 
 namespace sstkez {
 

@@ -1,6 +1,6 @@
 #include "files/terminal/ftg.h"
 
-#include "run/text.h"
+#include "base/text.h"
 
 namespace sstkez {
 

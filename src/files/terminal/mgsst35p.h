@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "db/frame.h"
+#include "export/frame.h"
 
 namespace sstkez {
 

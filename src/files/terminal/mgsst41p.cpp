@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "base/text.h"
 #include "files/terminal/terminal_sql.h"
-#include "run/text.h"
 
 namespace sstkez {
 

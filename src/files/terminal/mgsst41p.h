@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "db/frame.h"
+#include "export/frame.h"
 
 namespace sstkez {
 

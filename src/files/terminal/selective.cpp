@@ -3,13 +3,13 @@
 #include <new>
 #include <vector>
 
+#include "base/text.h"
 #include "db/dialect.h"
 #include "files/master/aswbkl.h"
 #include "files/master/idstamm.h"
 #include "files/terminal/mgsst20p.h"
 #include "files/terminal/mgsst35p.h"
 #include "files/terminal/mgsst41p.h"
-#include "run/text.h"
 
 namespace sstkez {
 

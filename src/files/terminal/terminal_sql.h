@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/dialect.h"
-#include "db/frame.h"
+#include "export/frame.h"
 
 namespace sstkez::terminal {
 

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "files/absence/fcd.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "db/dialect.h"
 #include "files/absence/mdt.h"
 #include "files/absence/test_dates.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "db/dialect.h"
 #include "files/absence/mst.h"
 #include "files/absence/test_dates.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

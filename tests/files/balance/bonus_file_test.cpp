@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "files/balance/temp_dir.h"
-#include "run/text.h"
 
 namespace sstkez {
 namespace {

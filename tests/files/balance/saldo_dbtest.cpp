@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "db/dialect.h"
 #include "files/balance/saldo.h"
 #include "files/balance/saldo_queries.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

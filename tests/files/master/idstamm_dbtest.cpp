@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "db/dialect.h"
 #include "files/master/idstamm.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/text.h"
 #include "db/dialect.h"
 #include "files/master/mnd.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

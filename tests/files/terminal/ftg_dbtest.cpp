@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "db/dialect.h"
 #include "files/terminal/ftg.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

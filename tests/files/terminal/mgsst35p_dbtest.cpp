@@ -1,7 +1,7 @@
+#include "base/text.h"
 #include "db/dialect.h"
 #include "files/terminal/mgsst35p.h"
 #include "files/terminal/terminal_fixture.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

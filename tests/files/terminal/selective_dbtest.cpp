@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "files/master/aswbkl.h"
 #include "files/master/idstamm.h"
 #include "files/terminal/mgsst20p.h"
@@ -10,7 +11,6 @@
 #include "files/terminal/mgsst41p.h"
 #include "files/terminal/selective.h"
 #include "files/terminal/terminal_fixture.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/text.h"
 #include "files/terminal/mgsst20p.h"
 #include "files/terminal/mgsst35p.h"
 #include "files/terminal/mgsst41p.h"
 #include "files/terminal/terminal_fixture.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

@@ -1,4 +1,4 @@
-#include "run/run_log.h"
+#include "base/run_log.h"
 
 #include <cstdio>
 #include <ctime>

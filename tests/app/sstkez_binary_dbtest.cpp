@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/ini_file.h"
+#include "base/text.h"
 #include "db/session.h"
-#include "run/ini_file.h"
-#include "run/text.h"
 #include "support/engine_test.h"
 #include "support/scoped_env.h"
 

@@ -1,10 +1,10 @@
-#include "db/frame.h"
+#include "export/frame.h"
 
 #include <filesystem>
 #include <system_error>
 
+#include "base/text.h"
 #include "db/dialect.h"
-#include "run/text.h"
 
 namespace sstkez {
 

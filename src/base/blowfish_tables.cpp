@@ -2,7 +2,7 @@
 // hexadecimal, 32 bits per word, P-array first. Generated with integer
 // arithmetic (Machin's formula); checked against the published first words
 // 0x243F6A88, 0x85A308D3 and last word 0x3AC372E6.
-#include "run/blowfish_tables.h"
+#include "base/blowfish_tables.h"
 
 namespace sstkez {
 

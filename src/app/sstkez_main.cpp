@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "db/frame.h"
+#include "app/run_control.h"
+#include "base/pause.h"
+#include "base/run_log.h"
 #include "db/session.h"
-#include "run/pause.h"
-#include "run/run_control.h"
-#include "run/run_log.h"
+#include "export/frame.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");

@@ -2,7 +2,7 @@
 // the byte order of the configuration file's values, and the hex rule.
 #define OPENSSL_SUPPRESS_DEPRECATED  // BF_set_key and BF_ecb_encrypt, for the cross-check only
 
-#include "run/blowfish.h"
+#include "base/blowfish.h"
 
 #include <gtest/gtest.h>
 #include <openssl/blowfish.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/ini_file.h"
+#include "base/ini_file.h"
 
 namespace sstkez {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "db/frame.h"
+#include "base/pause.h"
+#include "base/run_log.h"
 #include "db/session.h"
-#include "run/pause.h"
-#include "run/run_log.h"
+#include "export/frame.h"
 
 namespace sstkez {
 

@@ -1,3 +1,4 @@
+#include "app/run_control.h"
 #include "files/absence/fcd.h"
 #include "files/absence/mdt.h"
 #include "files/absence/mst.h"
@@ -11,7 +12,6 @@
 #include "files/terminal/mgsst35p.h"
 #include "files/terminal/mgsst41p.h"
 #include "files/terminal/selective.h"
-#include "run/run_control.h"
 
 namespace sstkez {
 

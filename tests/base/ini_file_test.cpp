@@ -1,6 +1,6 @@
 // The configuration file: record reading, the match rule, record writing, the
 // cipher key setting and the companion tool sstkez-ini.
-#include "run/ini_file.h"
+#include "base/ini_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

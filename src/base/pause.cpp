@@ -1,4 +1,4 @@
-#include "run/pause.h"
+#include "base/pause.h"
 
 #include <chrono>
 #include <thread>

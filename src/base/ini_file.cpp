@@ -1,4 +1,4 @@
-#include "run/ini_file.h"
+#include "base/ini_file.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <limits>
 
-#include "run/text.h"
+#include "base/text.h"
 
 namespace sstkez {
 namespace {

@@ -1,9 +1,9 @@
-#include "run/blowfish.h"
+#include "base/blowfish.h"
 
 #include <cstring>
 #include <utility>
 
-#include "run/blowfish_tables.h"
+#include "base/blowfish_tables.h"
 
 namespace sstkez {
 namespace {

@@ -1,6 +1,6 @@
-#include "run/run_control.h"
+#include "app/run_control.h"
 
-#include "run/text.h"
+#include "base/text.h"
 
 namespace sstkez {
 

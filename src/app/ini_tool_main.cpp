@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "run/ini_file.h"
+#include "base/ini_file.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <fstream>
 #include <tuple>
 
-#include "db/frame.h"
-#include "run/text.h"
+#include "base/text.h"
+#include "export/frame.h"
 #include "support/engine_test.h"
 
 namespace sstkez {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/blowfish.h"
+#include "base/blowfish.h"
 
 namespace sstkez {
 

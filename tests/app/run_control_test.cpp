@@ -1,4 +1,4 @@
-#include "run/run_control.h"
+#include "app/run_control.h"
 
 #include <gtest/gtest.h>
 

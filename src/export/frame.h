@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/run_log.h"
 #include "db/client.h"
 #include "db/session.h"
-#include "run/run_log.h"
 
 namespace sstkez {
 
