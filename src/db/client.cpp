@@ -1,80 +1,35 @@
 #include "db/client.h"
 
-#include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
-#include <soci/sqlite3/soci-sqlite3.h>
 
-#include <deque>
-#include <filesystem>
-#include <map>
+#include <string_view>
 
 #include "base/text.h"
+#include "db/backend.h"
 #include "db/encoding.h"
 
 namespace sstkez::db {
-namespace {
 
-constexpr std::size_t kStreamBatch = 1000;
-constexpr std::size_t kSmallBatch = 64;  // never 1: SQLite's size-1 vectors misbehave
-
-enum class State { kClosed, kOpen, kEnd };
-
-}  // namespace
-
-struct Stmt {
-  std::string sql;
-  std::vector<Column> columns;
-  Mode mode = Mode::kStream;
-  std::string cursorName;  // PostgreSQL stream cursors
-
-  // Bind storage: sized once so that SOCI's references stay valid.
-  std::vector<BindValue> bindTypes;
-  std::deque<std::string> textBinds;
-  std::deque<long long> intBinds;
-  std::deque<double> doubleBinds;
-
-  // Output vectors, one per column (only the one of the column's type is used).
-  std::vector<std::vector<std::string>> textOut;
-  std::vector<std::vector<long long>> intOut;
-  std::vector<std::vector<double>> doubleOut;
-  std::vector<std::vector<soci::indicator>> indicators;
-
-  std::unique_ptr<soci::statement> main;   // the query, or the DECLARE
-  std::unique_ptr<soci::statement> fetch;  // PostgreSQL stream: FETCH n FROM cursor
-
-  State state = State::kClosed;
-  std::size_t position = 0;
-  std::size_t available = 0;
-  bool lastBatch = false;
-  bool declared = false;
-  bool inTransaction = false;  // SQLite stream: counted in the read transaction
-  bool savepoint = false;
-
-  std::deque<Row> buffered;
-  std::deque<Status> bufferedStatus;
-  Status bufferedFinal = kNoData;
-};
-
-namespace {
+// ----- statement storage -------------------------------------------------------
 
 std::size_t BatchOf(const Stmt& s) {
   return s.mode == Mode::kStream || s.mode == Mode::kBuffered ? kStreamBatch : kSmallBatch;
 }
 
-void ResizeOutputs(Stmt& s, std::size_t n) {
+void ResizeOutputs(Stmt& s, std::size_t rows) {
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     switch (s.columns[i].type) {
       case ColumnType::kText:
-        s.textOut[i].resize(n);
+        s.textOut[i].resize(rows);
         break;
       case ColumnType::kInt:
-        s.intOut[i].resize(n);
+        s.intOut[i].resize(rows);
         break;
       case ColumnType::kDouble:
-        s.doubleOut[i].resize(n);
+        s.doubleOut[i].resize(rows);
         break;
     }
-    s.indicators[i].resize(n);
+    s.indicators[i].resize(rows);
   }
 }
 
@@ -113,6 +68,37 @@ void BindInputs(Stmt& s, soci::statement& st) {
   }
 }
 
+// ----- what every engine does alike --------------------------------------------
+
+void Backend::Disconnect() { session.reset(); }
+
+void Backend::Prepare(Stmt& s) {
+  s.main = std::make_unique<soci::statement>(*session);
+  BindOutputs(s, *s.main);
+  BindInputs(s, *s.main);
+  s.main->alloc();
+  s.main->prepare(s.sql);
+  s.main->define_and_bind();
+}
+
+void Backend::Open(Stmt& s) {
+  ResizeOutputs(s, BatchOf(s));
+  const bool got = s.main->execute(true);
+  s.available = got ? RowsInOutputs(s) : 0;
+  s.lastBatch = !got;
+}
+
+bool Backend::FetchBatch(Stmt& s) {
+  ResizeOutputs(s, BatchOf(s));
+  const bool got = s.main->fetch();
+  s.available = got ? RowsInOutputs(s) : 0;
+  return got;
+}
+
+void Backend::Close(Stmt& /*s*/) {}
+
+namespace {
+
 // Copies the values into the bind storage; false when a value's type does not
 // match the prepared one.
 bool StoreBinds(Stmt& s, const Binds& binds) {
@@ -131,8 +117,8 @@ bool StoreBinds(Stmt& s, const Binds& binds) {
   return true;
 }
 
-Status RowFrom(const Stmt& s, std::size_t k, Row& row) {
-  Status status = kOk;
+long RowFrom(const Stmt& s, std::size_t k, Row& row) {
+  long status = kOk;
   row.resize(s.columns.size());
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     Field& f = row[i];
@@ -163,58 +149,7 @@ Status RowFrom(const Stmt& s, std::size_t k, Row& row) {
   return status;
 }
 
-// Maps an engine error text of SQLite to a status.
-Status SqliteStatus(int code, const std::string& message) {
-  if (message.find("no such table") != std::string::npos) return kTableMissing;
-  if (message.find("no such column") != std::string::npos) return kInvalidIdentifier;
-  if (message.find("syntax error") != std::string::npos) return kSyntaxError;
-  if (message.find("unknown database") != std::string::npos) return kTableMissing;
-  return kEngineError - code;
-}
-
-// Maps a PostgreSQL SQLSTATE to a status.
-Status PostgresStatus(const std::string& state) {
-  static const std::map<std::string, Status> exact = {
-      {"42P01", kTableMissing},   {"3F000", kTableMissing},   {"42703", kInvalidIdentifier},
-      {"42601", kSyntaxError},    {"28P01", kLoginDenied},    {"28000", kLoginDenied},
-      {"57P01", kConnectionLost}, {"57P02", kConnectionLost}, {"57P03", kConnectionLost},
-      {"21000", kTooManyRows},
-  };
-  if (auto it = exact.find(state); it != exact.end()) return it->second;
-  if (state.rfind("08", 0) == 0) return kConnectionLost;
-  if (state.rfind("22", 0) == 0) return kInvalidNumber;
-  // Unmapped: the class digits identify the error family.
-  long klass = 0;
-  if (state.size() >= 2 && std::isdigit(static_cast<unsigned char>(state[0])) &&
-      std::isdigit(static_cast<unsigned char>(state[1]))) {
-    klass = (state[0] - '0') * 10 + (state[1] - '0');
-  }
-  return kEngineError - 100 - klass;
-}
-
-}  // namespace
-
-struct Connection::Impl {
-  std::unique_ptr<soci::session> session;
-  Engine engine = Engine::kSqlite;
-  std::string sqliteFolder;
-  std::string attachedTenant;  // SQLite: alias of the attached tenant file
-  std::string password;        // scrubbed from engine messages
-  std::map<int, std::unique_ptr<Stmt>> statements;
-  int nextId = 1;
-  int openStreams = 0;  // open stream cursors inside the read transaction
-  bool inTransaction = false;
-  bool transactionAborted = false;
-  bool lookupSavepoint = false;  // PostgreSQL: savepoint for tolerant lookups is set
-};
-
-Connection::Connection() : impl_(std::make_unique<Impl>()) {}
-Connection::~Connection() { Disconnect(); }
-
-// ----- error handling ------------------------------------------------------
-
-namespace {
-
+// The engine's text as it may be logged: one line, without the password.
 std::string Scrub(std::string text, const std::string& password) {
   if (!password.empty()) {
     for (auto pos = text.find(password); pos != std::string::npos; pos = text.find(password, pos)) {
@@ -230,204 +165,111 @@ std::string Scrub(std::string text, const std::string& password) {
 
 }  // namespace
 
+// ----- connection ----------------------------------------------------------------
+
+struct Connection::Impl {
+  std::unique_ptr<Backend> backend;
+  std::string password;  // scrubbed from engine messages
+  Statements statements;
+  int nextId = 1;
+
+  bool connected() const { return backend && backend->session; }
+};
+
+Connection::Connection() : impl_(std::make_unique<Impl>()) {}
+Connection::~Connection() { Disconnect(); }
+
 template <class Body>
 Status Connection::Guard(Body&& body) {
   try {
     return body();
-  } catch (const soci::postgresql_soci_error& e) {
-    return Failed(PostgresStatus(e.sqlstate()), "SQLSTATE " + e.sqlstate() + ": " + e.what());
-  } catch (const soci::sqlite3_soci_error& e) {
-    return Failed(SqliteStatus(e.result(), e.what()), e.what());
   } catch (const std::exception& e) {
-    return Failed(kEngineError, e.what());
+    if (!impl_->backend) return Failed(kEngineError, e.what());
+    const Status status = impl_->backend->Classify(e);
+    return Failed(status.code(), status.message());
   }
 }
 
-Status Connection::Failed(Status status, const std::string& what) {
-  lastMessage_ = Scrub(what, impl_->password);
-  if (impl_->engine == Engine::kPostgresql && impl_->session) {
-    auto* backend = static_cast<soci::postgresql_session_backend*>(impl_->session->get_backend());
-    if (backend != nullptr && PQstatus(backend->conn_) == CONNECTION_BAD) {
-      status = kConnectionLost;
-    }
-    if (impl_->inTransaction) impl_->transactionAborted = true;
-  }
-  return status;
+Status Connection::Failed(long code, const std::string& what) {
+  if (impl_->connected()) code = impl_->backend->AfterFailure(code);
+  return Status(code, Scrub(what, impl_->password));
 }
-
-// ----- connection ------------------------------------------------------------
-
-namespace {
-
-std::string QuoteLibpq(const std::string& value) {
-  std::string out = "'";
-  for (char c : value) {
-    if (c == '\\' || c == '\'') out += '\\';
-    out += c;
-  }
-  return out + "'";
-}
-
-std::string PercentEncode(const std::string& value) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 Status Connection::Connect(const std::string& user, const std::string& password,
                            const std::string& service) {
   Disconnect();
-  lastMessage_.clear();
   impl_->password = password;
   constexpr std::string_view kSqlite = "sqlite:";
   constexpr std::string_view kPostgres = "postgresql:";
-  const Status status = Guard([&]() -> Status {
-    if (service.rfind(kSqlite, 0) == 0) {
-      impl_->engine = Engine::kSqlite;
-      dialect_ = Dialect(Engine::kSqlite);
-      std::string folder = service.substr(kSqlite.size());
-      if (folder.empty()) folder = ".";
-      const std::string system = folder + "/QVSYSTEM.db";
-      if (!std::filesystem::is_regular_file(system)) {
-        return Failed(kBadConnectSetting, "database file not found: " + system);
-      }
-      impl_->sqliteFolder = folder;
-      impl_->session =
-          std::make_unique<soci::session>(*soci::factory_sqlite3(), "db=:memory: timeout=30");
-      std::string path = system;
-      *impl_->session << "ATTACH DATABASE :b0 AS qvsystem", soci::use(path);
-      *impl_->session << "PRAGMA qvsystem.cache_size=-262144";
-      currentSchema_ = "QVSYSTEM";
-      return kOk;
-    }
-    if (service.rfind(kPostgres, 0) == 0) {
-      impl_->engine = Engine::kPostgresql;
-      dialect_ = Dialect(Engine::kPostgresql);
-      std::string target = service.substr(kPostgres.size());
-      const bool uri = target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
-      if (uri) {
-        std::string sep = target.find('?') == std::string::npos ? "?" : "&";
-        if (!user.empty()) target += sep + "user=" + PercentEncode(user), sep = "&";
-        if (!password.empty()) target += sep + "password=" + PercentEncode(password);
-      } else {
-        if (!user.empty()) target += " user=" + QuoteLibpq(user);
-        if (!password.empty()) target += " password=" + QuoteLibpq(password);
-      }
-      impl_->session = std::make_unique<soci::session>(*soci::factory_postgresql(), target);
-      *impl_->session << "SET client_encoding TO 'UTF8'";
-      currentSchema_.clear();
-      return kOk;
-    }
+  std::string target;
+  if (service.rfind(kSqlite, 0) == 0) {
+    impl_->backend = MakeSqliteBackend();
+    target = service.substr(kSqlite.size());
+  } else if (service.rfind(kPostgres, 0) == 0) {
+    impl_->backend = MakePostgresqlBackend();
+    target = service.substr(kPostgres.size());
+  } else {
     return Failed(kBadConnectSetting, service.empty()
                                           ? std::string("no database service name configured")
                                           : "database service not supported by this build: " +
                                                 service.substr(0, service.find(':')));
-  });
-  if (status != kOk) impl_->session.reset();
-  if (status != kEngineError) return status;
-  // SOCI reports a failed connect without a code: tell refused logins from
-  // unreachable servers by the engine's text.
-  return lastMessage_.find("authentication") != std::string::npos ? kLoginDenied : kCannotConnect;
+  }
+  dialect_ = Dialect(impl_->backend->engine());
+  Status status = Guard([&] { return impl_->backend->Connect(user, password, target); });
+  if (status.ok()) {
+    currentSchema_ = impl_->backend->InitialSchema();
+    return status;
+  }
+  impl_->backend->session.reset();
+  if (status.code() == kEngineError) {
+    status =
+        Status(impl_->backend->ConnectFailure(status.code(), status.message()), status.message());
+  }
+  return status;
 }
 
 void Connection::Disconnect() {
   // Statements first: destroying one after its session is gone is undefined.
   impl_->statements.clear();
   ++generation_;
-  impl_->openStreams = 0;
-  impl_->inTransaction = false;
-  impl_->transactionAborted = false;
-  impl_->lookupSavepoint = false;
-  impl_->attachedTenant.clear();
-  try {
-    impl_->session.reset();
-  } catch (...) {
+  if (impl_->backend) {
+    try {
+      impl_->backend->Disconnect();
+    } catch (...) {
+    }
   }
   currentSchema_.clear();
 }
 
-bool Connection::connected() const { return impl_->session != nullptr; }
+bool Connection::connected() const { return impl_->connected(); }
 
-long long Connection::BackendId() {
-  if (!impl_->session || impl_->engine != Engine::kPostgresql) return -1;
-  auto* backend = static_cast<soci::postgresql_session_backend*>(impl_->session->get_backend());
-  return backend != nullptr ? PQbackendPID(backend->conn_) : -1;
-}
-
-Status Connection::Execute(const std::string& sql) {
-  lastMessage_.clear();
-  if (!impl_->session) return Failed(kNotConnected, "not connected");
-  return Guard([&]() -> Status {
-    *impl_->session << sql;
-    return kOk;
-  });
+long long Connection::BackendId() const {
+  return impl_->connected() ? impl_->backend->BackendId() : -1;
 }
 
 Status Connection::SetSchema(const std::string& schema) {
-  lastMessage_.clear();
   if (!IsPlainIdentifier(schema)) {
-    lastMessage_ = "schema name is not a plain identifier";
-    return kInvalidSchemaName;
+    return Status(kInvalidSchemaName, "schema name is not a plain identifier");
   }
-  if (!impl_->session) return Failed(kNotConnected, "not connected");
-  return Guard([&]() -> Status {
-    std::string upper = schema;
-    UpperCase(upper);
-    if (impl_->engine == Engine::kSqlite) {
-      // Statements left active on the tenant file would block DETACH.
-      for (auto& [id, stmt] : impl_->statements) {
-        if (stmt->main && stmt->state != State::kOpen) {
-          auto* be = static_cast<soci::sqlite3_statement_backend*>(stmt->main->get_backend());
-          if (be != nullptr && be->stmt_ != nullptr) sqlite_api::sqlite3_reset(be->stmt_);
-        }
-      }
-      if (!impl_->attachedTenant.empty()) {
-        *impl_->session << "DETACH DATABASE " + impl_->attachedTenant;
-        impl_->attachedTenant.clear();
-      }
-      currentSchema_ = upper;
-      if (upper == "QVSYSTEM") return kOk;
-      std::string path = impl_->sqliteFolder + "/" + upper + ".db";
-      if (!std::filesystem::is_regular_file(path)) {
-        return Failed(kInvalidSchemaName, "schema " + upper + " not found: " + path);
-      }
-      *impl_->session << "ATTACH DATABASE :b0 AS " + upper, soci::use(path);
-      *impl_->session << "PRAGMA " + upper + ".cache_size=-262144";
-      impl_->attachedTenant = upper;
-      return kOk;
-    }
-    int found = 0;
-    std::string lower = schema;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    *impl_->session << "SELECT count(*) FROM pg_namespace WHERE nspname = :b0", soci::use(lower),
-        soci::into(found);
-    *impl_->session << dialect_.SetSchemaStatement(schema);
+  if (!impl_->connected()) return Failed(kNotConnected, "not connected");
+  std::string upper = schema;
+  UpperCase(upper);
+  return Guard([&] {
+    Status status = impl_->backend->SetSchema(schema, upper, impl_->statements);
     currentSchema_ = upper;
-    if (found == 0) return Failed(kInvalidSchemaName, "schema " + schema + " does not exist");
-    return kOk;
+    return status;
   });
 }
 
-// ----- statements --------------------------------------------------------------
+// ----- statements ------------------------------------------------------------------
 
 Status Connection::Prepare(const std::string& sql, std::vector<Column> columns,
                            std::vector<BindValue> bindTypes, Mode mode, Query& query) {
   query = Query();
-  lastMessage_.clear();
-  if (!impl_->session) return Failed(kNotConnected, "not connected");
+  if (!impl_->connected()) return Failed(kNotConnected, "not connected");
   return Guard([&]() -> Status {
     auto stmt = std::make_unique<Stmt>();
+    stmt->id = impl_->nextId++;
     stmt->sql = sql;
     stmt->columns = std::move(columns);
     stmt->bindTypes = std::move(bindTypes);
@@ -437,29 +279,9 @@ Status Connection::Prepare(const std::string& sql, std::vector<Column> columns,
     stmt->intOut.resize(n);
     stmt->doubleOut.resize(n);
     stmt->indicators.resize(n);
-    const int id = impl_->nextId++;
-    const bool pgStream = impl_->engine == Engine::kPostgresql && mode == Mode::kStream;
     ResizeOutputs(*stmt, BatchOf(*stmt));
-    if (pgStream) {
-      stmt->cursorName = Format("sstkez_c%d", id);
-      stmt->main = std::make_unique<soci::statement>(*impl_->session);
-      BindInputs(*stmt, *stmt->main);
-      stmt->main->alloc();
-      stmt->main->prepare("DECLARE " + stmt->cursorName + " NO SCROLL CURSOR FOR " + sql);
-      stmt->main->define_and_bind();
-      stmt->fetch = std::make_unique<soci::statement>(*impl_->session);
-      BindOutputs(*stmt, *stmt->fetch);
-      stmt->fetch->alloc();
-      stmt->fetch->prepare(Format("FETCH %zu FROM %s", kStreamBatch, stmt->cursorName.c_str()));
-      stmt->fetch->define_and_bind();
-    } else {
-      stmt->main = std::make_unique<soci::statement>(*impl_->session);
-      BindOutputs(*stmt, *stmt->main);
-      BindInputs(*stmt, *stmt->main);
-      stmt->main->alloc();
-      stmt->main->prepare(sql);
-      stmt->main->define_and_bind();
-    }
+    impl_->backend->Prepare(*stmt);
+    const int id = stmt->id;
     impl_->statements[id] = std::move(stmt);
     query.conn_ = this;
     query.id_ = id;
@@ -469,179 +291,102 @@ Status Connection::Prepare(const std::string& sql, std::vector<Column> columns,
 }
 
 Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds) {
-  lastMessage_.clear();
-  if (generation != generation_ || !impl_->session) return Failed(kNotConnected, "not connected");
+  if (generation != generation_ || !impl_->connected())
+    return Failed(kNotConnected, "not connected");
   auto it = impl_->statements.find(id);
   if (it == impl_->statements.end()) return Failed(kNotConnected, "statement released");
   Stmt& s = *it->second;
   CloseQuery(id, generation);
   if (!StoreBinds(s, binds)) return Failed(kInvalidNumber, "bind values do not match the query");
+  Backend& backend = *impl_->backend;
   const Status status = Guard([&]() -> Status {
     s.position = 0;
     s.available = 0;
     s.lastBatch = false;
-    if (impl_->engine == Engine::kPostgresql && s.mode == Mode::kStream) {
-      if (!impl_->inTransaction) {
-        *impl_->session << "BEGIN TRANSACTION READ ONLY";
-        impl_->inTransaction = true;
-        impl_->transactionAborted = false;
-      }
-      s.main->execute(true);
-      s.declared = true;
-      ++impl_->openStreams;
-      // A rollback to a savepoint set before this cursor would close it.
-      impl_->lookupSavepoint = false;
-    } else {
-      if (s.mode == Mode::kTolerant && impl_->inTransaction && !impl_->transactionAborted &&
-          impl_->engine == Engine::kPostgresql) {
-        // One savepoint after the newest cursor serves every tolerant lookup
-        // until the next cursor opens: a failed lookup rolls back to it.
-        if (!impl_->lookupSavepoint) {
-          *impl_->session << "SAVEPOINT sstkez_lookup";
-          impl_->lookupSavepoint = true;
-        }
-        s.savepoint = true;
-      }
-      if (s.mode == Mode::kStream) {
-        // One read transaction while a stream is open: the per-row lookups
-        // inside it then keep their pages instead of locking and re-reading
-        // the files for every statement.
-        if (!impl_->inTransaction) {
-          *impl_->session << "BEGIN";
-          impl_->inTransaction = true;
-        }
-        s.inTransaction = true;
-        ++impl_->openStreams;
-      }
-      ResizeOutputs(s, BatchOf(s));
-      const bool got = s.main->execute(true);
-      s.available = got ? RowsInOutputs(s) : 0;
-      s.lastBatch = !got;
-    }
-    s.state = State::kOpen;
+    backend.Open(s);
+    s.state = StmtState::kOpen;
     return kOk;
   });
-  if (status != kOk && s.savepoint) {
-    // Undo the failed lookup so that the open cursors stay usable.
+  if (!status.ok()) {
     try {
-      *impl_->session << "ROLLBACK TO SAVEPOINT sstkez_lookup";
-      impl_->transactionAborted = false;
+      backend.OpenFailed(s);
     } catch (const std::exception&) {
     }
-    s.savepoint = false;
-    s.state = State::kClosed;
+    s.state = StmtState::kClosed;
   }
-  if (status != kOk || s.mode != Mode::kBuffered) return status;
+  if (!status.ok() || s.mode != Mode::kBuffered) return status;
 
   // Read the whole result now; the rows and the final status are replayed.
   s.buffered.clear();
   s.bufferedStatus.clear();
   for (;;) {
     Row row;
-    const Status st = FetchRaw(s, row);
-    if (st != kOk && st != kNullNoIndicator) {
-      s.bufferedFinal = st;
+    Status st = Guard([&]() -> Status {
+      for (;;) {
+        if (s.position < s.available) return RowFrom(s, s.position++, row);
+        if (s.lastBatch) return kNoData;
+        s.lastBatch = !backend.FetchBatch(s);
+        s.position = 0;
+      }
+    });
+    if (st.code() != kOk && st.code() != kNullNoIndicator) {
+      s.bufferedFinal = std::move(st);
       break;
     }
     s.buffered.push_back(std::move(row));
-    s.bufferedStatus.push_back(st);
+    s.bufferedStatus.push_back(st.code());
   }
-  if (impl_->engine == Engine::kSqlite) {
-    auto* be = static_cast<soci::sqlite3_statement_backend*>(s.main->get_backend());
-    if (be != nullptr && be->stmt_ != nullptr) sqlite_api::sqlite3_reset(be->stmt_);
+  try {
+    backend.Reset(s);
+  } catch (const std::exception&) {
   }
-  s.state = State::kOpen;
+  s.state = StmtState::kOpen;
   return kOk;
 }
 
-Status Connection::FetchRaw(Stmt& s, Row& row) {
-  return Guard([&]() -> Status {
-    for (;;) {
-      if (s.position < s.available) return RowFrom(s, s.position++, row);
-      if (s.lastBatch) {
-        s.state = State::kEnd;
-        return kNoData;
-      }
-      ResizeOutputs(s, BatchOf(s));
-      if (impl_->engine == Engine::kPostgresql && s.mode == Mode::kStream) {
-        const bool got = s.fetch->execute(true);
-        s.available = got ? RowsInOutputs(s) : 0;
-        if (s.available < kStreamBatch) s.lastBatch = true;
-      } else {
-        const bool got = s.main->fetch();
-        s.available = got ? RowsInOutputs(s) : 0;
-        if (!got) s.lastBatch = true;
-      }
-      s.position = 0;
-    }
-  });
-}
-
 Status Connection::FetchQuery(int id, unsigned generation, Row& row) {
-  lastMessage_.clear();
-  if (generation != generation_ || !impl_->session) return Failed(kNotConnected, "not connected");
+  if (generation != generation_ || !impl_->connected())
+    return Failed(kNotConnected, "not connected");
   auto it = impl_->statements.find(id);
   if (it == impl_->statements.end()) return Failed(kNotConnected, "statement released");
   Stmt& s = *it->second;
-  if (s.state != State::kOpen) return kFetchOutOfSequence;
-  if (s.mode != Mode::kBuffered) {
-    const Status status = FetchRaw(s, row);
-    if (IsError(status)) s.state = State::kEnd;
-    return status;
+  if (s.state != StmtState::kOpen) return kFetchOutOfSequence;
+  if (s.mode == Mode::kBuffered) {
+    if (!s.buffered.empty()) {
+      row = std::move(s.buffered.front());
+      const long status = s.bufferedStatus.front();
+      s.buffered.pop_front();
+      s.bufferedStatus.pop_front();
+      return status;
+    }
+    s.state = StmtState::kEnd;
+    return s.bufferedFinal;
   }
-  if (!s.buffered.empty()) {
-    row = std::move(s.buffered.front());
-    const Status status = s.bufferedStatus.front();
-    s.buffered.pop_front();
-    s.bufferedStatus.pop_front();
-    return status;
-  }
-  s.state = State::kEnd;
-  return s.bufferedFinal;
+  Backend& backend = *impl_->backend;
+  Status status = Guard([&]() -> Status {
+    for (;;) {
+      if (s.position < s.available) return RowFrom(s, s.position++, row);
+      if (s.lastBatch) return kNoData;
+      s.lastBatch = !backend.FetchBatch(s);
+      s.position = 0;
+    }
+  });
+  if (status.code() == kNoData || status.IsError()) s.state = StmtState::kEnd;
+  return status;
 }
 
 void Connection::CloseQuery(int id, unsigned generation) {
-  if (generation != generation_ || !impl_->session) return;
+  if (generation != generation_ || !impl_->connected()) return;
   auto it = impl_->statements.find(id);
   if (it == impl_->statements.end()) return;
   Stmt& s = *it->second;
   s.buffered.clear();
   s.bufferedStatus.clear();
-  if (s.declared) {
-    s.declared = false;
-    try {
-      if (!impl_->transactionAborted) *impl_->session << "CLOSE " + s.cursorName;
-    } catch (const std::exception&) {
-      impl_->transactionAborted = true;
-    }
-    if (--impl_->openStreams <= 0) {
-      impl_->openStreams = 0;
-      try {
-        *impl_->session << (impl_->transactionAborted ? "ROLLBACK" : "COMMIT");
-      } catch (const std::exception&) {
-      }
-      impl_->inTransaction = false;
-      impl_->transactionAborted = false;
-      impl_->lookupSavepoint = false;
-    }
-  } else if (s.savepoint) {
-    s.savepoint = false;
-  } else if (impl_->engine == Engine::kSqlite && s.main && s.state != State::kClosed) {
-    auto* be = static_cast<soci::sqlite3_statement_backend*>(s.main->get_backend());
-    if (be != nullptr && be->stmt_ != nullptr) sqlite_api::sqlite3_reset(be->stmt_);
+  try {
+    impl_->backend->Close(s);
+  } catch (const std::exception&) {
   }
-  if (s.inTransaction) {
-    s.inTransaction = false;
-    if (--impl_->openStreams <= 0) {
-      impl_->openStreams = 0;
-      impl_->inTransaction = false;
-      try {
-        *impl_->session << "COMMIT";
-      } catch (const std::exception&) {
-      }
-    }
-  }
-  s.state = State::kClosed;
+  s.state = StmtState::kClosed;
   s.position = s.available = 0;
 }
 
@@ -651,7 +396,7 @@ void Connection::ReleaseQuery(int id, unsigned generation) {
   impl_->statements.erase(id);
 }
 
-// ----- Query -------------------------------------------------------------------
+// ----- Query -----------------------------------------------------------------------
 
 Query::~Query() {
   if (conn_ != nullptr) conn_->ReleaseQuery(id_, generation_);
@@ -683,23 +428,29 @@ Status Query::Fetch(Row& row) {
   return conn_->FetchQuery(id_, generation_, row);
 }
 
-Status Query::Close() {
+Status Query::Next(Row& row, FetchRule rule) {
+  Status status = Fetch(row);
+  if (status.code() == kNoData) return status;
+  if (status.code() == kFetchOutOfSequence && rule.endOnOutOfSequence) return kNoData;
+  if (status.code() == kNullNoIndicator && rule.acceptNull) return kOk;
+  return status;
+}
+
+void Query::Close() {
   if (conn_ != nullptr) conn_->CloseQuery(id_, generation_);
-  return kOk;
 }
 
 Status Query::ReadOne(const Binds& binds, Row& row) {
   Status status = Open(binds);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   status = Fetch(row);
-  if (status == kOk || status == kNullNoIndicator) {
+  if (status.code() == kOk || status.code() == kNullNoIndicator) {
     Row extra;
-    const Status next = Fetch(extra);
-    if (next == kOk || next == kNullNoIndicator) {
-      status = kTooManyRows;
-      conn_->lastMessage_ = "single-row query returned more than one row";
-    } else if (next != kNoData) {
-      status = next;
+    Status next = Fetch(extra);
+    if (next.code() == kOk || next.code() == kNullNoIndicator) {
+      status = Status(kTooManyRows, "single-row query returned more than one row");
+    } else if (next.code() != kNoData) {
+      status = std::move(next);
     }
   }
   Close();

@@ -1,5 +1,6 @@
-// The database client layer: one connection over SOCI (SQLite, PostgreSQL),
-// statements it owns, and the engine-neutral statuses of db/status.h. No
+// The database client layer: one connection over SOCI, statements it owns,
+// and the engine-neutral statuses of db/status.h. The engine-neutral core is
+// client.cpp; each engine has its own file (sqlite.cpp, postgresql.cpp). No
 // exception leaves this layer.
 #pragma once
 
@@ -54,8 +55,14 @@ enum class Mode {
               // the connection usable (PostgreSQL: rolled back to a savepoint)
 };
 
+// How a cursor's fetch statuses read to its caller.
+struct FetchRule {
+  bool acceptNull = true;          // -1405 delivers a row
+  bool endOnOutOfSequence = true;  // -1002 ends the rows like 1403
+};
+
 class Connection;
-struct Stmt;
+class Backend;
 
 // A prepared statement owned by its connection. Cheap to move; executing it
 // again with new values does not parse it again. After a reconnect the
@@ -71,19 +78,24 @@ class Query {
 
   // Executes with `binds` and positions before the first row. Closes a
   // previous open first. Returns kOk or an error status.
-  [[nodiscard]] Status Open(const Binds& binds = {});
+  Status Open(const Binds& binds = {});
 
   // Next row into `row` (resized to the column count): kOk, kNullNoIndicator
   // (row delivered), kNoData at the end, kFetchOutOfSequence when not open or
   // already at the end, or an error status.
-  [[nodiscard]] Status Fetch(Row& row);
+  Status Fetch(Row& row);
 
-  // Ends the open result. Always kOk.
-  Status Close();
+  // Fetch as a cursor reads it: kOk for a row (also kNullNoIndicator when
+  // `rule` accepts it), kNoData at the end (also kFetchOutOfSequence when
+  // `rule` says so), else the error status.
+  Status Next(Row& row, FetchRule rule = {});
+
+  // Ends the open result.
+  void Close();
 
   // Single-row query: kOk (row), kNullNoIndicator (row delivered), kNoData,
   // kTooManyRows or an error status. Leaves the query closed.
-  [[nodiscard]] Status ReadOne(const Binds& binds, Row& row);
+  Status ReadOne(const Binds& binds, Row& row);
 
   bool valid() const { return conn_ != nullptr; }
 
@@ -94,12 +106,6 @@ class Query {
   unsigned generation_ = 0;
 };
 
-// Outcome of the last failed engine call, for the log line beside the tool's
-// own message. Never holds the password.
-struct EngineMessage {
-  std::string text;
-};
-
 class Connection {
  public:
   Connection();
@@ -108,10 +114,10 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   // Connects to the database named by `service` ("sqlite:<folder>",
-  // "postgresql:<libpq string or URI>"). The current schema is QVSYSTEM.
-  // Returns kOk or an error status. An open connection is closed first.
-  [[nodiscard]] Status Connect(const std::string& user, const std::string& password,
-                               const std::string& service);
+  // "postgresql:<libpq string or URI>"). The current schema is QVSYSTEM on
+  // SQLite and none on PostgreSQL until SetSchema. Returns kOk or an error
+  // status. An open connection is closed first.
+  Status Connect(const std::string& user, const std::string& password, const std::string& service);
 
   // Closes the connection and destroys every statement; Query objects made
   // before stay harmless.
@@ -120,26 +126,20 @@ class Connection {
 
   const Dialect& dialect() const { return dialect_; }
 
-  // Makes `schema` the current schema (SQLite: attaches its file; PostgreSQL:
-  // search_path). REQUIRES nothing: a name that is not a plain identifier is
-  // refused with kInvalidSchemaName and never reaches SQL.
-  [[nodiscard]] Status SetSchema(const std::string& schema);
+  // Makes `schema` current (SQLite: attaches its file; PostgreSQL:
+  // search_path). A name that is not a plain identifier is refused with
+  // kInvalidSchemaName and never reaches SQL.
+  Status SetSchema(const std::string& schema);
   const std::string& currentSchema() const { return currentSchema_; }
 
   // Prepares `sql` (placeholders :b0, :b1, ... bound in order with the types
   // of `bindTypes`' alternatives) for `columns`. On failure `query` is left
   // invalid and the status says why.
-  [[nodiscard]] Status Prepare(const std::string& sql, std::vector<Column> columns,
-                               std::vector<BindValue> bindTypes, Mode mode, Query& query);
-
-  // Runs a statement without result rows.
-  [[nodiscard]] Status Execute(const std::string& sql);
-
-  // The engine's own text of the last error.
-  const std::string& lastEngineMessage() const { return lastMessage_; }
+  Status Prepare(const std::string& sql, std::vector<Column> columns,
+                 std::vector<BindValue> bindTypes, Mode mode, Query& query);
 
   // Test hook: the engine-side connection id (PostgreSQL backend pid), or -1.
-  long long BackendId();
+  long long BackendId() const;
 
   struct Impl;
 
@@ -147,17 +147,15 @@ class Connection {
   friend class Query;
   template <class Body>
   Status Guard(Body&& body);
-  Status Failed(Status status, const std::string& what);
+  Status Failed(long code, const std::string& what);
   Status OpenQuery(int id, unsigned generation, const Binds& binds);
   Status FetchQuery(int id, unsigned generation, Row& row);
-  Status FetchRaw(Stmt& stmt, Row& row);
   void CloseQuery(int id, unsigned generation);
   void ReleaseQuery(int id, unsigned generation);
 
   std::unique_ptr<Impl> impl_;
   Dialect dialect_{Engine::kSqlite};
   std::string currentSchema_;
-  std::string lastMessage_;
   unsigned generation_ = 1;
 };
 

@@ -19,10 +19,10 @@ constexpr std::size_t kConnectTextLimit = 100;
 Session::Session(RunLog& log, Pauser& pauser)
     : log_(log), pauser_(pauser), iniPath_(HostPath(kIniPath)) {}
 
-void Session::LogFailure(const std::string& message, Status status) {
+void Session::LogFailure(const std::string& message, const Status& status) {
   log_.WriteLog(message);
-  if (IsError(status) && !connection_.lastEngineMessage().empty()) {
-    log_.WriteLog("Datenbankmeldung: " + connection_.lastEngineMessage());
+  if (status.IsError() && !status.message().empty()) {
+    log_.WriteLog("Datenbankmeldung: " + status.message());
   }
 }
 
@@ -45,8 +45,9 @@ Status Session::OpenDbSession() {
   const Status status =
       dbConnect(settings_.user, settings_.password, settings_.service, "QVSYSTEM");
   if (status != kOk) {
-    LogFailure(Format("Datenbankverbindung fehlgeschlagen, Fehler: %d", static_cast<int>(status)),
-               status);
+    LogFailure(
+        Format("Datenbankverbindung fehlgeschlagen, Fehler: %d", static_cast<int>(status.code())),
+        status);
   }
   return status;
 }
@@ -59,9 +60,8 @@ Status Session::dbConnect(const std::string& user, const std::string& password,
     return kBadConnectSetting;
   }
   Status status = connection_.Connect(user, password, service);
-  if (status != kOk) return status;
-  status = connection_.SetSchema(schema);
-  return status;
+  if (!status.ok()) return status;
+  return connection_.SetSchema(schema);
 }
 
 Status Session::dbSetSchema(const std::string& schema) { return connection_.SetSchema(schema); }
@@ -76,8 +76,9 @@ int Session::dbReconnect() {
       log_.WriteLog("Die Verbindung zur Datenbank wurde wiederhergestellt!");
       return 1;
     }
-    LogFailure(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: %ld", status, attempt),
-               status);
+    LogFailure(
+        Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: %ld", status.code(), attempt),
+        status);
     pauser_.Pause(kReconnectPauseMs);
   }
   return 0;
@@ -117,7 +118,7 @@ Status Session::SQLReadProductVersion(const std::string& pattern, double& versio
   Status status =
       connection_.Prepare(ProductVersionSql(), {Text(4)}, {std::string()}, Mode::kSmall, query);
   version = 0;
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   Row row;
   status = query.ReadOne({pattern.substr(0, 10)}, row);
   if (status == kOk || status == kNullNoIndicator) version = ReadVersion(row[0].text);

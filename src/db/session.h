@@ -77,7 +77,7 @@ class Session : public SessionOps {
 
   // Logs `message` and, when `status` is an engine error, the engine's own
   // text on a second line beginning with "Datenbankmeldung: ".
-  void LogFailure(const std::string& message, Status status);
+  void LogFailure(const std::string& message, const Status& status);
 
   // The process-wide key schedule of the configuration cipher (zero between
   // lookups).

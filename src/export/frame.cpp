@@ -110,7 +110,7 @@ Outcome WriteCursor(ExportContext& ctx, OutputFile& out, db::Status openStatus,
                     const char* openFormat, const std::function<db::Status(std::string&)>& next,
                     const char* fetchFormat) {
   if (openStatus != db::kOk) {
-    ctx.LogDb(Format(openFormat, openStatus), openStatus);
+    ctx.LogDb(Format(openFormat, openStatus.code()), openStatus);
     return Outcome::kOpenFailed;
   }
   std::string line;
@@ -119,7 +119,7 @@ Outcome WriteCursor(ExportContext& ctx, OutputFile& out, db::Status openStatus,
     if (!out.WriteLine(line)) return Outcome::kWriteFailed;
   }
   if (status != db::kNoData) {
-    ctx.LogDb(Format(fetchFormat, status), status);
+    ctx.LogDb(Format(fetchFormat, status.code()), status);
     return Outcome::kFailed;
   }
   return Outcome::kDone;
@@ -158,7 +158,7 @@ int RunTenantFile(ExportContext& ctx, const FileSpec& spec,
     db::Query tenants;
     db::Status status = SQLOpenQvs112Mnd(ctx, tenants);
     if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpenQvs112Mnd(). RC: %ld", status), status);
+      ctx.LogDb(Format("Fehler in Fkt. SQLOpenQvs112Mnd(). RC: %ld", status.code()), status);
       return Outcome::kOpenFailed;
     }
     for (;;) {
@@ -167,7 +167,7 @@ int RunTenantFile(ExportContext& ctx, const FileSpec& spec,
       status = SQLFetchQvs112Mnd(tenants, row);
       if (status == db::kNoData) break;
       if (status != db::kOk) {
-        ctx.LogDb(Format("Fehler in Fkt. SQLFetchQvs112Mnd(). RC: %ld", status), status);
+        ctx.LogDb(Format("Fehler in Fkt. SQLFetchQvs112Mnd(). RC: %ld", status.code()), status);
         return Outcome::kFailed;
       }
       // A schema name that is no plain identifier, or that the current schema

@@ -141,7 +141,7 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
     } else {
       EXPECT_NE(std::find(messages.begin(), messages.end(),
                           Format("Datenbankverbindung fehlgeschlagen, Fehler: %d",
-                                 static_cast<int>(c.status))),
+                                 static_cast<int>(c.status.code()))),
                 messages.end());
     }
     if (c.message != nullptr) {

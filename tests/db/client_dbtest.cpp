@@ -81,7 +81,7 @@ TEST_P(ClientTest, EngineErrorsBecomeStatuses) {
     db::Status st = c.Prepare(k.sql, {db::Text(5)}, {}, db::Mode::kStream, q);
     if (st == db::kOk) st = q.Open();
     EXPECT_EQ(st, k.status);
-    EXPECT_FALSE(c.lastEngineMessage().empty());
+    EXPECT_FALSE(st.message().empty());
   }
   // The connection stays usable afterwards.
   double version = 0;

@@ -23,7 +23,7 @@ int WritePersons(ExportContext& ctx) {
         {db::Text(8), db::Text(20)}, {}, db::Mode::kStream, q);
     if (st == db::kOk) st = q.Open();
     if (st != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpenPnr(). RC: %ld", st), st);
+      ctx.LogDb(Format("Fehler in Fkt. SQLOpenPnr(). RC: %ld", st.code()), st);
       return Outcome::kFailed;
     }
     db::Row row;
@@ -33,7 +33,7 @@ int WritePersons(ExportContext& ctx) {
       }
     }
     if (st != db::kNoData) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLFetchPnr(). RC: %ld", st), st);
+      ctx.LogDb(Format("Fehler in Fkt. SQLFetchPnr(). RC: %ld", st.code()), st);
       return Outcome::kFailed;
     }
     return Outcome::kDone;

@@ -218,7 +218,7 @@ Harness::Harness(TestDatabase& db) : session(log, pauser), ctx(log, session) {
   settings.service = db.service();
   session.set_settings(settings);
   const db::Status status = session.dbConnect("", "", settings.service, "QVSYSTEM");
-  EXPECT_EQ(status, db::kOk) << session.connection().lastEngineMessage();
+  EXPECT_EQ(status, db::kOk);
 }
 
 std::string Harness::Output(const std::string& name) {
@@ -236,6 +236,16 @@ std::string Harness::ReadFile(const std::string& path) {
 bool Harness::Logged(const std::string& text) const {
   for (const auto& m : messages) {
     if (m == text) return true;
+  }
+  return false;
+}
+
+bool Harness::LoggedWithEngineText(const std::string& text) const {
+  for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
+    if (messages[i] == text && messages[i + 1].rfind("Datenbankmeldung: ", 0) == 0 &&
+        messages[i + 1].size() > 18) {
+      return true;
+    }
   }
   return false;
 }

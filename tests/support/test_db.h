@@ -98,6 +98,9 @@ class Harness {
   static std::string ReadFile(const std::string& path);
   // True when some message equals `text`.
   bool Logged(const std::string& text) const;
+  // True when some message equals `text` and the next one carries the
+  // engine's own text ("Datenbankmeldung: ...").
+  bool LoggedWithEngineText(const std::string& text) const;
   std::string AllMessages() const;
 };
 

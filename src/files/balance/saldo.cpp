@@ -42,7 +42,7 @@ bool ReadBalances(SaldoRun& run, SaldoStatements& statements, const std::string&
   for (const BalanceStep& step : kBalanceSteps) {
     const db::Status status = step.query(statements, pnr, record, values);
     if (status != db::kOk && status != db::kNoData) {
-      run.ctx.LogDb(Format(step.failure, pnr.c_str(), status), status);
+      run.ctx.LogDb(Format(step.failure, pnr.c_str(), status.code()), status);
       return false;
     }
   }
@@ -60,7 +60,7 @@ Outcome ExportBadges(SaldoRun& run, OutputFile& out, db::Query& badges,
     const db::Status status = SQLFetchSald(badges, record, pnr);
     if (status == db::kNoData) return Outcome::kDone;
     if (status != db::kOk) {
-      run.ctx.LogDb(Format("Fehler SQLFetchSald RC: %ld", status), status);
+      run.ctx.LogDb(Format("Fehler SQLFetchSald RC: %ld", status.code()), status);
       return Outcome::kFailed;
     }
     ResetSaldoValues(values);
@@ -87,11 +87,11 @@ Outcome ExportTenant(SaldoRun& run, OutputFile& out) {
   db::Query badges;
   const db::Status status = SQLOpenSald(ctx, ctx.current.licence, ctx.current.number, badges);
   if (status != db::kOk) {
-    ctx.LogDb(Format("Fehler in Fkt. SQLOpenSald(). RC: %ld", status), status);
+    ctx.LogDb(Format("Fehler in Fkt. SQLOpenSald(). RC: %ld", status.code()), status);
   } else {
     outcome = ExportBadges(run, out, badges, statements);
   }
-  (void)SQLCloseSald(badges);
+  badges.Close();
   run.bonus = PraemienList{};
   return outcome;
 }
@@ -133,8 +133,6 @@ db::Status SQLFetchSald(db::Query& cursor, SaldoRecord& record, std::string& pnr
   pnr = row[4].text;
   return db::kOk;
 }
-
-db::Status SQLCloseSald(db::Query& cursor) { return cursor.Close(); }
 
 int FillSaldoFrom(ExportContext& ctx, const std::filesystem::path& workDir) {
   SaldoRun run{ctx, workDir, {}, false, {}};

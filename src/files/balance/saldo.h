@@ -28,9 +28,6 @@ db::Status SQLOpenSald(ExportContext& ctx, const std::string& licence, const std
 // the error status with the outputs unchanged.
 db::Status SQLFetchSald(db::Query& cursor, SaldoRecord& record, std::string& pnr);
 
-// Closes the badge cursor. Always 0.
-db::Status SQLCloseSald(db::Query& cursor);
-
 // Writes the balance file to the output path: 0 complete, 1 the file cannot
 // be created or written, 2 database error (the lines written before stay).
 // "SaldoKEZ.ini" is read from `workDir` and the bonus file relative to it;

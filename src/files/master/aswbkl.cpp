@@ -56,7 +56,7 @@ Outcome WriteAssignments(ExportContext& ctx, OutputFile& out, const AssignmentSe
   db::Query cursor;
   db::Status status = SQLOpenAswBkl(ctx, selection, cursor);
   if (status != db::kOk) {
-    ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", selection.openName, status), status);
+    ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", selection.openName, status.code()), status);
     return Outcome::kOpenFailed;
   }
   AswBklRow single;
@@ -86,7 +86,7 @@ Outcome WriteAssignments(ExportContext& ctx, OutputFile& out, const AssignmentSe
   }
   cursor.Close();
   if (status != db::kNoData) {
-    ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", selection.fetchName, status), status);
+    ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", selection.fetchName, status.code()), status);
     return Outcome::kFailed;
   }
   return Outcome::kDone;

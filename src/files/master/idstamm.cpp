@@ -143,7 +143,7 @@ Outcome WriteBadges(ExportContext& ctx, OutputFile& out, const BadgeSelection& s
   db::Query cursor;
   db::Status status = SQLOpenIDS(ctx, selection, cursor);
   if (status != db::kOk) {
-    ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", selection.openName, status), status);
+    ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", selection.openName, status.code()), status);
     return Outcome::kOpenFailed;
   }
   Outcome outcome = Outcome::kDone;
@@ -152,7 +152,7 @@ Outcome WriteBadges(ExportContext& ctx, OutputFile& out, const BadgeSelection& s
     status = SQLFetchIDS(cursor, lookups, row);
     if (status == db::kNoData) break;
     if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", selection.fetchName, status), status);
+      ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", selection.fetchName, status.code()), status);
       outcome = Outcome::kFailed;
       break;
     }
@@ -162,7 +162,7 @@ Outcome WriteBadges(ExportContext& ctx, OutputFile& out, const BadgeSelection& s
         const char* name = selection.oneLookupMessage               ? "SQLReadKst(Kal)"
                            : selection.lookup == KstLookup::kKstKal ? "SQLReadKstKal"
                                                                     : "SQLReadKst";
-        ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", name, status), status);
+        ctx.LogDb(Format("Fehler in Fkt. %s(). RC: %ld", name, status.code()), status);
         outcome = Outcome::kFailed;
         break;
       }

@@ -99,7 +99,7 @@ int Write(ExportContext& ctx, const Variant& v) {
     db::Query plan;
     db::Query hours;
     const auto fail = [&](const char* format, db::Status status) {
-      ctx.LogDb(Format(format, status), status);
+      ctx.LogDb(Format(format, status.code()), status);
       hours.Close();
       plan.Close();
       days.Close();
@@ -114,7 +114,7 @@ int Write(ExportContext& ctx, const Variant& v) {
       status = v.controlArea ? days.Open({*v.controlArea}) : days.Open();
     }
     if (status != db::kOk) {
-      ctx.LogDb(Format(v.openDaysMessage, status), status);
+      ctx.LogDb(Format(v.openDaysMessage, status.code()), status);
       return Outcome::kOpenFailed;
     }
 

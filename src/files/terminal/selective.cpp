@@ -123,7 +123,7 @@ int WriteControlAreas(Job& job, const std::string& bklClass) {
   ExportContext& ctx = job.ctx;
   db::Status status = SQLOpenZKOzurBKL(ctx, job.controlAreas, bklClass);
   if (status != db::kOk) {
-    ctx.LogDb(Format("Fehler bei SQLOpenQvsAswDnl! RC: %ld", status), status);
+    ctx.LogDb(Format("Fehler bei SQLOpenQvsAswDnl! RC: %ld", status.code()), status);
     SQLCloseZKOzurBKL(job.controlAreas);
     return kWriterDbError;
   }
@@ -140,7 +140,7 @@ int WriteControlAreas(Job& job, const std::string& bklClass) {
     }
   }
   if (status != db::kNoData) {
-    ctx.LogDb(Format("Fehler in SQLFetchZKOzurBKL(). RC: %ld", status), status);
+    ctx.LogDb(Format("Fehler in SQLFetchZKOzurBKL(). RC: %ld", status.code()), status);
     SQLCloseZKOzurBKL(job.controlAreas);
     return kWriterDbError;
   }
@@ -161,7 +161,7 @@ int ProcessRow(Job& job, const AswDnlRow& row) {
     return kWriterOk;
   }
   if (status != db::kOk) {
-    ctx.LogDb(Format("Fehler bei der Funktion SQLGetSchema(). RC: %ld", status), status);
+    ctx.LogDb(Format("Fehler bei der Funktion SQLGetSchema(). RC: %ld", status.code()), status);
     return kWriterDbError;
   }
   // The name goes into the writers' statements: refuse what is not a plain
@@ -172,7 +172,7 @@ int ProcessRow(Job& job, const AswDnlRow& row) {
     return kWriterDbError;
   }
   // A failed switch shows through the errors of the writers' queries.
-  ctx.session.dbSetSchema(schema);
+  (void)ctx.session.dbSetSchema(schema);
   ctx.current.schema = schema;
   ctx.current.number = row.tenant;
   ctx.current.licence = row.licence;
@@ -217,7 +217,7 @@ int Fill_SelAswDnl(ExportContext& ctx, const std::string& jobKey) {
     db::Query jobRows;
     db::Status status = SQLOpenQvsAswDnl(ctx, jobKey, jobRows);
     if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpenQvsAswDnl(). RC: %ld", status), status);
+      ctx.LogDb(Format("Fehler in Fkt. SQLOpenQvsAswDnl(). RC: %ld", status.code()), status);
       return kWriterDbError;
     }
     for (;;) {
@@ -235,7 +235,7 @@ int Fill_SelAswDnl(ExportContext& ctx, const std::string& jobKey) {
     aswDnlRowList.pop_back();
     if (status != db::kNoData) {
       // Part of a job is no job: the next attempt reads it whole again.
-      ctx.LogDb(Format("Fehler bei SQLOpenQvsAswDnl! RC: %ld", status), status);
+      ctx.LogDb(Format("Fehler bei SQLOpenQvsAswDnl! RC: %ld", status.code()), status);
       SQLCloseQvsAswDnl(jobRows);
       ctx.Log("Selektiver Import fehlgeschlagen.");
       return kWriterDbError;

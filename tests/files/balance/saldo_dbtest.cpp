@@ -512,6 +512,10 @@ TEST_P(SaldoTest, FailuresStopTheRunAndKeepEarlierLines) {
     for (const auto& line : run.lines) got.push_back(Trimmed(Field(line, "Idn")));
     EXPECT_EQ(got, c.badges);
     EXPECT_TRUE(h.Logged(c.message)) << h.AllMessages();
+    // An engine error is followed by the engine's own text.
+    if (c.message.find(std::to_string(db::kTableMissing)) != std::string::npos) {
+      EXPECT_TRUE(h.LoggedWithEngineText(c.message)) << h.AllMessages();
+    }
     EXPECT_TRUE(h.Logged("Import " + h.ctx.outputPath + " fehlgeschlagen."));
   }
 }

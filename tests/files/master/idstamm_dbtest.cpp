@@ -299,7 +299,8 @@ TEST_P(IdStammTest, MissingTenantTables) {
     h.ctx.productVersion = 5.4;
     const std::string path = h.Output("idstamm.imp");
     EXPECT_EQ(Fill_IDStamm(h.ctx), kWriterDbError);
-    EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLReadKst(). RC: %ld", db::kTableMissing)))
+    EXPECT_TRUE(
+        h.LoggedWithEngineText(Format("Fehler in Fkt. SQLReadKst(). RC: %ld", db::kTableMissing)))
         << h.AllMessages();
     EXPECT_EQ(Summarise(Harness::ReadFile(path)).size(), 4u);
   }

@@ -1,0 +1,120 @@
+// Inside the client layer only: the statement record that the core owns and
+// the interface that each engine's file implements.
+#pragma once
+
+#include <soci/soci.h>
+
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/client.h"
+
+namespace sstkez::db {
+
+inline constexpr std::size_t kStreamBatch = 1000;
+inline constexpr std::size_t kSmallBatch = 64;  // never 1: SQLite's size-1 vectors misbehave
+
+enum class StmtState { kClosed, kOpen, kEnd };
+
+struct Stmt {
+  int id = 0;
+  std::string sql;
+  std::vector<Column> columns;
+  Mode mode = Mode::kStream;
+
+  // Bind storage: sized once so that SOCI's references stay valid.
+  std::vector<BindValue> bindTypes;
+  std::deque<std::string> textBinds;
+  std::deque<long long> intBinds;
+  std::deque<double> doubleBinds;
+
+  // Output vectors, one per column (only the one of the column's type is used).
+  std::vector<std::vector<std::string>> textOut;
+  std::vector<std::vector<long long>> intOut;
+  std::vector<std::vector<double>> doubleOut;
+  std::vector<std::vector<soci::indicator>> indicators;
+
+  std::unique_ptr<soci::statement> main;   // the query (PostgreSQL stream: the DECLARE)
+  std::unique_ptr<soci::statement> fetch;  // PostgreSQL stream: FETCH n FROM the cursor
+
+  StmtState state = StmtState::kClosed;
+  std::size_t position = 0;
+  std::size_t available = 0;
+  bool lastBatch = false;
+
+  // Engine bookkeeping.
+  std::string cursorName;      // PostgreSQL stream cursor
+  bool declared = false;       // PostgreSQL: the cursor is declared
+  bool savepoint = false;      // PostgreSQL: a tolerant lookup under the savepoint
+  bool inTransaction = false;  // SQLite: a stream counted in the read transaction
+
+  // kBuffered: the rows read at open, their statuses and the final status.
+  std::deque<Row> buffered;
+  std::deque<long> bufferedStatus;
+  Status bufferedFinal = kNoData;
+};
+
+using Statements = std::map<int, std::unique_ptr<Stmt>>;
+
+std::size_t BatchOf(const Stmt& s);
+void ResizeOutputs(Stmt& s, std::size_t rows);
+std::size_t RowsInOutputs(const Stmt& s);
+// Binds the output vectors (`st` is the statement that delivers the rows).
+void BindOutputs(Stmt& s, soci::statement& st);
+// Binds the input storage, one slot per placeholder.
+void BindInputs(Stmt& s, soci::statement& st);
+
+// One engine. Every call but Classify may throw the engine's errors; the core
+// turns them into statuses with Classify.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual Engine engine() const = 0;
+
+  // Opens the engine session for `target`, the service text after its
+  // prefix. Returns kOk or a setting error (with its text).
+  virtual Status Connect(const std::string& user, const std::string& password,
+                         const std::string& target) = 0;
+  // The current schema right after Connect ("QVSYSTEM", or "" for none).
+  virtual std::string InitialSchema() const = 0;
+  // Makes `schema` (a plain identifier; `upper` in capitals) current.
+  virtual Status SetSchema(const std::string& schema, const std::string& upper,
+                           Statements& statements) = 0;
+  // Ends the session; statements are gone already.
+  virtual void Disconnect();
+
+  // The status of an engine error: code and the engine's text.
+  virtual Status Classify(const std::exception& error) = 0;
+  // Adjusts the code of a failed call once the connection's state is known
+  // (a lost connection, an aborted transaction).
+  virtual long AfterFailure(long code) { return code; }
+  // The code of a failed connect whose engine error had no code.
+  virtual long ConnectFailure(long code, const std::string& /*text*/) { return code; }
+
+  // Prepares the statement(s) of `s`.
+  virtual void Prepare(Stmt& s);
+  // Executes `s` and reads its first batch.
+  virtual void Open(Stmt& s);
+  // Undoes what a failed Open left behind.
+  virtual void OpenFailed(Stmt& /*s*/) {}
+  // Reads the next batch into the outputs; false when there is none.
+  virtual bool FetchBatch(Stmt& s);
+  // Ends the result of `s` (called for closed statements too).
+  virtual void Close(Stmt& s);
+  // Leaves `s` without an active engine statement (after a buffered read).
+  virtual void Reset(Stmt& /*s*/) {}
+
+  virtual long long BackendId() const { return -1; }
+
+  std::unique_ptr<soci::session> session;
+};
+
+std::unique_ptr<Backend> MakeSqliteBackend();
+std::unique_ptr<Backend> MakePostgresqlBackend();
+
+}  // namespace sstkez::db

@@ -1,0 +1,220 @@
+// PostgreSQL: large results through a declared cursor inside a read-only
+// transaction, tolerant lookups under a savepoint, schemas by search_path.
+#include <soci/postgresql/soci-postgresql.h>
+
+#include <cctype>
+#include <map>
+
+#include "base/text.h"
+#include "db/backend.h"
+
+namespace sstkez::db {
+namespace {
+
+long PostgresCode(const std::string& state) {
+  static const std::map<std::string, long> exact = {
+      {"42P01", kTableMissing},   {"3F000", kTableMissing},   {"42703", kInvalidIdentifier},
+      {"42601", kSyntaxError},    {"28P01", kLoginDenied},    {"28000", kLoginDenied},
+      {"57P01", kConnectionLost}, {"57P02", kConnectionLost}, {"57P03", kConnectionLost},
+      {"21000", kTooManyRows},
+  };
+  if (auto it = exact.find(state); it != exact.end()) return it->second;
+  if (state.rfind("08", 0) == 0) return kConnectionLost;
+  if (state.rfind("22", 0) == 0) return kInvalidNumber;
+  // Unmapped: the class digits identify the error family.
+  long klass = 0;
+  if (state.size() >= 2 && std::isdigit(static_cast<unsigned char>(state[0])) &&
+      std::isdigit(static_cast<unsigned char>(state[1]))) {
+    klass = (state[0] - '0') * 10 + (state[1] - '0');
+  }
+  return kEngineError - 100 - klass;
+}
+
+std::string QuoteLibpq(const std::string& value) {
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\\' || c == '\'') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+std::string PercentEncode(const std::string& value) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+class PostgresqlBackend : public Backend {
+ public:
+  Engine engine() const override { return Engine::kPostgresql; }
+
+  Status Connect(const std::string& user, const std::string& password,
+                 const std::string& target) override {
+    std::string conninfo = target;
+    const bool uri =
+        conninfo.rfind("postgresql://", 0) == 0 || conninfo.rfind("postgres://", 0) == 0;
+    if (uri) {
+      std::string sep = conninfo.find('?') == std::string::npos ? "?" : "&";
+      if (!user.empty()) conninfo += sep + "user=" + PercentEncode(user), sep = "&";
+      if (!password.empty()) conninfo += sep + "password=" + PercentEncode(password);
+    } else {
+      if (!user.empty()) conninfo += " user=" + QuoteLibpq(user);
+      if (!password.empty()) conninfo += " password=" + QuoteLibpq(password);
+    }
+    session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
+    *session << "SET client_encoding TO 'UTF8'";
+    return kOk;
+  }
+
+  std::string InitialSchema() const override { return ""; }
+
+  Status SetSchema(const std::string& schema, const std::string& /*upper*/,
+                   Statements& /*statements*/) override {
+    int found = 0;
+    std::string lower = schema;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    *session << "SELECT count(*) FROM pg_namespace WHERE nspname = :b0", soci::use(lower),
+        soci::into(found);
+    *session << Dialect(Engine::kPostgresql).SetSchemaStatement(schema);
+    if (found == 0) return Status(kInvalidSchemaName, "schema " + schema + " does not exist");
+    return kOk;
+  }
+
+  void Disconnect() override {
+    openStreams_ = 0;
+    inTransaction_ = false;
+    aborted_ = false;
+    lookupSavepoint_ = false;
+    Backend::Disconnect();
+  }
+
+  Status Classify(const std::exception& error) override {
+    if (const auto* e = dynamic_cast<const soci::postgresql_soci_error*>(&error)) {
+      return Status(PostgresCode(e->sqlstate()), "SQLSTATE " + e->sqlstate() + ": " + e->what());
+    }
+    return Status(kEngineError, error.what());
+  }
+
+  long AfterFailure(long code) override {
+    if (PQstatus(Conn()) == CONNECTION_BAD) code = kConnectionLost;
+    if (inTransaction_) aborted_ = true;
+    return code;
+  }
+
+  // SOCI reports a failed connect without a code: tell refused logins from
+  // unreachable servers by the engine's text.
+  long ConnectFailure(long code, const std::string& text) override {
+    if (code != kEngineError) return code;
+    return text.find("authentication") != std::string::npos ? kLoginDenied : kCannotConnect;
+  }
+
+  void Prepare(Stmt& s) override {
+    if (s.mode != Mode::kStream) {
+      Backend::Prepare(s);
+      return;
+    }
+    s.cursorName = Format("sstkez_c%d", s.id);
+    s.main = std::make_unique<soci::statement>(*session);
+    BindInputs(s, *s.main);
+    s.main->alloc();
+    s.main->prepare("DECLARE " + s.cursorName + " NO SCROLL CURSOR FOR " + s.sql);
+    s.main->define_and_bind();
+    s.fetch = std::make_unique<soci::statement>(*session);
+    BindOutputs(s, *s.fetch);
+    s.fetch->alloc();
+    s.fetch->prepare(Format("FETCH %zu FROM %s", kStreamBatch, s.cursorName.c_str()));
+    s.fetch->define_and_bind();
+  }
+
+  void Open(Stmt& s) override {
+    if (s.mode == Mode::kStream) {
+      if (!inTransaction_) {
+        *session << "BEGIN TRANSACTION READ ONLY";
+        inTransaction_ = true;
+        aborted_ = false;
+      }
+      s.main->execute(true);
+      s.declared = true;
+      ++openStreams_;
+      // A rollback to a savepoint set before this cursor would close it.
+      lookupSavepoint_ = false;
+      return;
+    }
+    if (s.mode == Mode::kTolerant && inTransaction_ && !aborted_) {
+      // One savepoint after the newest cursor serves every tolerant lookup
+      // until the next cursor opens: a failed lookup rolls back to it.
+      if (!lookupSavepoint_) {
+        *session << "SAVEPOINT sstkez_lookup";
+        lookupSavepoint_ = true;
+      }
+      s.savepoint = true;
+    }
+    Backend::Open(s);
+  }
+
+  void OpenFailed(Stmt& s) override {
+    if (!s.savepoint) return;
+    // Undo the failed lookup so that the open cursors stay usable.
+    s.savepoint = false;
+    *session << "ROLLBACK TO SAVEPOINT sstkez_lookup";
+    aborted_ = false;
+  }
+
+  bool FetchBatch(Stmt& s) override {
+    if (!s.declared) return Backend::FetchBatch(s);
+    ResizeOutputs(s, kStreamBatch);
+    const bool got = s.fetch->execute(true);
+    s.available = got ? RowsInOutputs(s) : 0;
+    return s.available == kStreamBatch;
+  }
+
+  void Close(Stmt& s) override {
+    if (s.declared) {
+      s.declared = false;
+      try {
+        if (!aborted_) *session << "CLOSE " + s.cursorName;
+      } catch (const std::exception&) {
+        aborted_ = true;
+      }
+      if (--openStreams_ <= 0) {
+        openStreams_ = 0;
+        inTransaction_ = false;
+        lookupSavepoint_ = false;
+        const bool aborted = aborted_;
+        aborted_ = false;
+        *session << (aborted ? "ROLLBACK" : "COMMIT");
+      }
+    } else if (s.savepoint) {
+      s.savepoint = false;
+    }
+  }
+
+  long long BackendId() const override { return PQbackendPID(Conn()); }
+
+ private:
+  PGconn* Conn() const {
+    auto* backend = static_cast<soci::postgresql_session_backend*>(session->get_backend());
+    return backend != nullptr ? backend->conn_ : nullptr;
+  }
+
+  int openStreams_ = 0;  // open stream cursors inside the read transaction
+  bool inTransaction_ = false;
+  bool aborted_ = false;
+  bool lookupSavepoint_ = false;  // the savepoint for tolerant lookups is set
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakePostgresqlBackend() { return std::make_unique<PostgresqlBackend>(); }
+
+}  // namespace sstkez::db
