@@ -1,6 +1,9 @@
 #include "app/run_control.h"
 
 #include "base/text.h"
+#include "export/frame.h"
+#include "files/file_types.h"
+#include "files/terminal/selective.h"
 
 namespace sstkez {
 
@@ -20,7 +23,7 @@ std::string Framed(std::string_view text) {
 
 }  // namespace
 
-std::string UsageText() {
+std::string UsageText(std::span<const FileType* const> types) {
   const std::string stars(kBannerWidth, '*');
   std::string t;
   t += "\n";
@@ -36,18 +39,9 @@ std::string UsageText() {
   t += "SSTKez_<DBSys>.exe  <Dateiname> <Dateityp>  [/D] \n";
   t += "DBSys     : Datenbanksystem\n";
   t += "Dateiname : vollst\xE4ndiger Pfad und Name der Schnittstellendatei \n";
-  t += "Dateityp  : 20p  f. Datei MGSST20P\n";
-  t += "            35p  f. Datei MGSST35P\n";
-  t += "            41p  f. Datei MGSST41P\n";
-  t += "            Mnd  f. Datei MNDSTAMM\n";
-  t += "            IDN  f. Datei IDStamm\n";
-  t += "            SLD  f. Datei SALDO\n";
-  t += "            KST  f. Datei Kostenst\n";
-  t += "            BKL  f. Berechtigungsklassen\n";
-  t += "            FTG  f. Feiertage\n";
-  t += "            MST  f. Mitarbeiterstatus\n";
-  t += "            MDT  f. Mitarbeiterdetail\n";
-  t += "            FCD  f. Funktionscodes\n";
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    t += std::string(i == 0 ? "Dateityp  : " : "            ") + types[i]->usage + "\n";
+  }
   t += "            xxx  (14 stellig) f. selektive Erstellung\n";
   t += "/D        : DebugFlag, optional, Ausgabe von Meldungen im DOS-Fenster\n";
   t += "\n";
@@ -56,12 +50,15 @@ std::string UsageText() {
   return t;
 }
 
-int RunControl(const std::vector<std::string>& args, ExportContext& ctx, db::SessionOps& session,
-               Pauser& pauser, const Dispatch& dispatch, std::ostream& out) {
+Dispatch DefaultDispatch() { return {FileTypes(), WriteFile, Fill_SelAswDnl}; }
+
+int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser& pauser,
+               const Dispatch& dispatch, std::ostream& out) {
   RunLog& log = ctx.log;
+  db::Session& session = ctx.session;
   log.SetDebug(false);
   if (args.size() < 2) {
-    out << UsageText();
+    out << UsageText(dispatch.types);
     out.flush();
     return kExitUsage;
   }
@@ -86,10 +83,10 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, db::Ses
   ctx.productVersion = version;
 
   const std::string code = fileType.substr(0, 3);
-  const WriterEntry* entry = nullptr;
-  for (const WriterEntry& candidate : dispatch.writers) {
-    if (candidate.code == code) {
-      entry = &candidate;
+  const FileType* entry = nullptr;
+  for (const FileType* candidate : dispatch.types) {
+    if (candidate->code == code) {
+      entry = candidate;
       break;
     }
   }
@@ -100,15 +97,16 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, db::Ses
   }
 
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    const int result = entry != nullptr ? entry->writer(ctx) : dispatch.selective(ctx, fileType);
-    if (result == kWriterOk) {
+    const Result result =
+        entry != nullptr ? dispatch.writeFile(ctx, *entry) : dispatch.selective(ctx, fileType);
+    if (result == Result::kDone) {
       log.WriteLog(
           Format("Die Schnittstellendatei vom Dateityp '%s' wurde erstellt!", fileType.c_str()));
       session.dbDisconnect();
       return kExitOk;
     }
     if (attempt == kMaxAttempts) break;
-    if (result == kWriterDbError && session.dbReconnect() == 0) {
+    if (result == Result::kDbFailed && session.dbReconnect() == 0) {
       log.WriteLog(
           Format("Die Schnittstellendatei vom Dateityp '%s' konnte auf Grund von "
                  "DB-Verbindungproblemen nicht erstellt werden.",

@@ -4,13 +4,14 @@
 
 #include <functional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/pause.h"
-#include "base/run_log.h"
-#include "db/session.h"
-#include "export/frame.h"
+#include "export/context.h"
+#include "export/file_type.h"
+#include "export/result.h"
 
 namespace sstkez {
 
@@ -24,32 +25,25 @@ inline constexpr std::size_t kFileTypeLength = 14;
 inline constexpr const char* kLogPath = "..\\..\\Quorvanta_php\\log\\sstkez.log";
 inline constexpr const char* kOldLogPath = "..\\..\\Quorvanta_php\\log\\sstkez.old";
 
-using Writer = std::function<int(ExportContext&)>;
-using SelectiveWriter = std::function<int(ExportContext&, const std::string& jobKey)>;
-
-struct WriterEntry {
-  std::string code;  // three characters
-  Writer writer;
-};
-
-// The writers in the order they are checked, and the selective creation for a
-// fourteen-character job key.
+// The file types in the order their codes are checked, the writer that runs
+// one, and the selective creation for a fourteen-character job key.
 struct Dispatch {
-  std::vector<WriterEntry> writers;
-  SelectiveWriter selective;
+  std::span<const FileType* const> types;
+  std::function<Result(ExportContext&, const FileType&)> writeFile;
+  std::function<Result(ExportContext&, const std::string& jobKey)> selective;
 };
 
-// The tool's writers.
+// The tool's file types and writers.
 Dispatch DefaultDispatch();
 
-// Banner and usage text, as printed when arguments are missing.
-std::string UsageText();
+// Banner and usage text, as printed when arguments are missing; one line per
+// file type of `types`.
+std::string UsageText(std::span<const FileType* const> types);
 
 // Runs the tool for `args` (the arguments after the program name) and
 // returns the exit code: 0, 90 or 99. Prints the usage to `out` when fewer
-// than two arguments are given. `session` is the database session that
-// `ctx.session` refers to, or a replacement for tests.
-int RunControl(const std::vector<std::string>& args, ExportContext& ctx, db::SessionOps& session,
-               Pauser& pauser, const Dispatch& dispatch, std::ostream& out);
+// than two arguments are given. The database session is ctx.session.
+int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser& pauser,
+               const Dispatch& dispatch, std::ostream& out);
 
 }  // namespace sstkez

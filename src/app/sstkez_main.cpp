@@ -7,7 +7,7 @@
 #include "base/pause.h"
 #include "base/run_log.h"
 #include "db/session.h"
-#include "export/frame.h"
+#include "export/context.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
   sstkez::SleepPauser pauser;
   sstkez::db::Session session(log, pauser);
   sstkez::ExportContext ctx(log, session);
-  return sstkez::RunControl(args, ctx, session, pauser, sstkez::DefaultDispatch(), std::cout);
+  return sstkez::RunControl(args, ctx, pauser, sstkez::DefaultDispatch(), std::cout);
 }

@@ -457,4 +457,13 @@ Status Query::ReadOne(const Binds& binds, Row& row) {
   return status;
 }
 
+Status OpenQuery(Connection& connection, Query& query, const std::string& sql,
+                 std::vector<Column> columns, const Binds& binds, Mode mode) {
+  if (!query.valid()) {
+    Status status = connection.Prepare(sql, std::move(columns), binds, mode, query);
+    if (!status.ok()) return status;
+  }
+  return query.Open(binds);
+}
+
 }  // namespace sstkez::db

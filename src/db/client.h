@@ -159,4 +159,9 @@ class Connection {
   unsigned generation_ = 1;
 };
 
+// Prepares `query` at its first use (bind types taken from `binds`), then
+// opens it with `binds`. Returns the status of the preparation or the open.
+Status OpenQuery(Connection& connection, Query& query, const std::string& sql,
+                 std::vector<Column> columns, const Binds& binds, Mode mode);
+
 }  // namespace sstkez::db

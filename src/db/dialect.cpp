@@ -34,6 +34,20 @@ std::string Dialect::Today() const {
   return "trunc(sysdate)";
 }
 
+std::string Dialect::TodaySysdate() const {
+  return engine_ == Engine::kOracle ? "trunc(SYSDATE)" : Today();
+}
+
+std::string Dialect::DayWindow(std::string_view column, int lastDay) const {
+  const std::string c(column);
+  if (engine_ == Engine::kOracle) {
+    return Format("%s>=to_date(SYSDATE) and %s<=to_date((SYSDATE%+d))", c.c_str(), c.c_str(),
+                  lastDay);
+  }
+  const std::string day = Date(column);
+  return day + ">=" + Today() + " and " + day + "<=" + AddDays(Today(), lastDay);
+}
+
 std::string Dialect::Now() const {
   switch (engine_) {
     case Engine::kSqlite:
@@ -130,10 +144,33 @@ std::string Dialect::Year(std::string_view expr) const {
 
 std::string Dialect::NullsLast() const { return engine_ == Engine::kSqlite ? " nulls last" : ""; }
 
-std::string Dialect::ZeroPadded(std::string_view expr, int digits) const {
+std::string Dialect::ZeroPadded(std::string_view expr, std::string_view mask) const {
   const std::string e(expr);
-  if (engine_ == Engine::kSqlite) return Format("printf('%%0%dd',%s)", digits, e.c_str());
-  return "trim(to_char(" + e + ",'" + std::string(static_cast<std::size_t>(digits), '0') + "'))";
+  const int digits = static_cast<int>(mask.size());
+  switch (engine_) {
+    case Engine::kSqlite:
+      return Format("printf('%%0%dd',%s)", digits, e.c_str());
+    case Engine::kPostgresql:
+      return "trim(to_char(" + e + ",'" + std::string(mask.size(), '0') + "'))";
+    case Engine::kOracle:
+      break;
+  }
+  return "trim(to_char(" + e + ",'" + std::string(mask) + "'))";
+}
+
+std::string Dialect::MinutesAsHhmm(std::string_view column, bool scaledTrunc) const {
+  const std::string c(column);
+  if (engine_ == Engine::kOracle) {
+    return "trim(to_char(((TRUNC((" + c + "/60)" + (scaledTrunc ? ",0" : "") + ")* 100)+MOD(" + c +
+           ",60)),'0000'))";
+  }
+  // SQLite's printf turns NULL into zeros; keep it NULL as the other engines do.
+  return "(CASE WHEN " + c + " IS NULL THEN NULL ELSE " +
+         ZeroPadded("((" + IntDiv(c, "60") + "* 100)+" + Mod(c, "60") + ")", "0000") + " END)";
+}
+
+std::string Dialect::TieBreak(std::string_view keys) const {
+  return engine_ == Engine::kOracle ? std::string() : std::string(keys);
 }
 
 std::string Dialect::IntDiv(std::string_view a, std::string_view b) const {

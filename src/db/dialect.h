@@ -26,6 +26,13 @@ class Dialect {
   // (engine's clock, local time).
   std::string Today() const;
   std::string Now() const;
+  // Today as Today(), spelled "trunc(SYSDATE)" on Oracle (the statements of
+  // existing installations use both spellings).
+  std::string TodaySysdate() const;
+
+  // The day column `column` lies from today to today + `lastDay` (engine's
+  // date), both included.
+  std::string DayWindow(std::string_view column, int lastDay) const;
 
   // `expr` plus `days` days (days may be negative).
   std::string AddDays(std::string_view expr, int days) const;
@@ -41,8 +48,19 @@ class Dialect {
   // The four-digit year of a date as a number.
   std::string Year(std::string_view expr) const;
 
-  // A non-negative integer as text with at least `digits` digits, zero-filled.
-  std::string ZeroPadded(std::string_view expr, int digits) const;
+  // A non-negative integer as text zero-filled to the length of `mask`, an
+  // Oracle number mask such as "09" or "0000" (Oracle uses the mask itself).
+  std::string ZeroPadded(std::string_view expr, std::string_view mask) const;
+
+  // Minutes after midnight in `column` as HHMM text (450 gives 0730, 1440
+  // gives 2400); NULL stays NULL. `scaledTrunc` spells Oracle's truncation
+  // with an explicit scale of 0.
+  std::string MinutesAsHhmm(std::string_view column, bool scaledTrunc = false) const;
+
+  // Sort keys appended after a statement's own order so that rows equal in
+  // it come in the same order on every engine. Oracle statements keep the
+  // order existing installations run ("").
+  std::string TieBreak(std::string_view keys) const;
 
   // Integer division and remainder of integers.
   std::string IntDiv(std::string_view a, std::string_view b) const;

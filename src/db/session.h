@@ -24,16 +24,6 @@ inline constexpr const char* kProductVersionPattern = "5821-004%";
 // output binding).
 std::string ProductVersionSql();
 
-// What the run control needs of the session; tests replace it.
-class SessionOps {
- public:
-  virtual ~SessionOps() = default;
-  virtual Status OpenDbSession() = 0;
-  virtual int dbReconnect() = 0;
-  virtual int dbDisconnect() = 0;
-  virtual Status SQLReadProductVersion(const std::string& pattern, double& version) = 0;
-};
-
 // Connection settings, read once and kept for every reconnect.
 struct ConnectionSettings {
   std::string service;   // "NET8", 1 to 199 characters, else empty
@@ -41,15 +31,17 @@ struct ConnectionSettings {
   std::string password;  // "PASS", at most 199 characters; never logged
 };
 
-class Session : public SessionOps {
+// The operations the run control calls are virtual: tests replace them.
+class Session {
  public:
   Session(RunLog& log, Pauser& pauser);
+  virtual ~Session() = default;
 
   // Reads NET8, LOGIN and PASS from the configuration file at `iniPath` (host
   // form) and connects with QVSYSTEM as current schema. Returns 0 or the
   // failed step's status after logging "Datenbankverbindung fehlgeschlagen,
   // Fehler: %d". A missing cipher key setting is logged once.
-  Status OpenDbSession() override;
+  virtual Status OpenDbSession();
 
   // Connects and makes `schema` current. 0 or the status of the failed step.
   Status dbConnect(const std::string& user, const std::string& password, const std::string& service,
@@ -60,14 +52,14 @@ class Session : public SessionOps {
   Status dbSetSchema(const std::string& schema);
 
   // Up to five connection attempts, 60 s apart; 1 restored, 0 not restored.
-  int dbReconnect() override;
+  virtual int dbReconnect();
 
   // Always 0; the connection stays until a reconnect replaces it.
-  int dbDisconnect() override { return 0; }
+  virtual int dbDisconnect() { return 0; }
 
   // Highest version text of the products matching `pattern`, cut to four
   // characters and read like atof; 0 when none. Returns the query's status.
-  Status SQLReadProductVersion(const std::string& pattern, double& version) override;
+  virtual Status SQLReadProductVersion(const std::string& pattern, double& version);
 
   Connection& connection() { return connection_; }
   RunLog& log() { return log_; }

@@ -1,128 +1,221 @@
 #include "export/frame.h"
 
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 #include "base/text.h"
 #include "db/dialect.h"
 
 namespace sstkez {
-
-std::string FormatRecord(std::initializer_list<std::pair<std::string_view, std::size_t>> fields) {
-  std::string line;
-  for (const auto& [value, width] : fields) {
-    line.append(value);
-    if (value.size() < width) line.append(width - value.size(), ' ');
-  }
-  line += 'x';
-  return line;
-}
-
-OutputFile::~OutputFile() { Close(); }
-
 namespace {
 
-void RemoveFile(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (!ec && (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))) {
-    std::filesystem::remove(path, ec);
+// What a run of rows ends with, and whether the frame's final line follows:
+// a first cursor that cannot be opened, and exhausted memory, end a writer
+// without it.
+struct Outcome {
+  Result result = Result::kDone;
+  bool finalLine = true;
+};
+
+std::vector<db::Column> Columns(const FileType& type) {
+  std::vector<db::Column> columns;
+  for (const ColumnSpec& spec : type.cursor.columns) {
+    std::size_t capacity = spec.capacity;
+    if (capacity == 0 && spec.field != kNoField) {
+      capacity = type.layout[static_cast<std::size_t>(spec.field)].width;
+    }
+    columns.push_back(
+        {spec.type, spec.type == db::ColumnType::kText ? capacity : 0, spec.indicator});
   }
+  return columns;
+}
+
+db::Binds Binds(const ExportContext& ctx, const FileType& type, const std::string* selection) {
+  db::Binds binds;
+  for (Bind bind : selection != nullptr ? type.cursor.selectiveBinds : type.cursor.binds) {
+    if (bind == Bind::kTenantNumber) {
+      binds.emplace_back(ctx.current.number);
+    } else {
+      const std::size_t capacity = type.update->selectionCapacity;
+      binds.emplace_back(capacity > 0 ? Cut(*selection, capacity) : *selection);
+    }
+  }
+  return binds;
+}
+
+// Fills the fields the columns name; a NULL leaves the field as it is.
+void FillRecord(const FileType& type, const db::Row& row, Record& record) {
+  for (std::size_t i = 0; i < type.cursor.columns.size(); ++i) {
+    const ColumnSpec& spec = type.cursor.columns[i];
+    if (spec.field == kNoField || row[i].null) continue;
+    std::string& value = record[static_cast<std::size_t>(spec.field)];
+    const std::size_t capacity =
+        spec.capacity > 0 ? spec.capacity : type.layout[static_cast<std::size_t>(spec.field)].width;
+    switch (spec.type) {
+      case db::ColumnType::kText:
+        value = row[i].text;
+        break;
+      case db::ColumnType::kInt:
+        value = Cut(Format("%lld", row[i].integer), capacity);
+        break;
+      case db::ColumnType::kDouble:
+        value = Cut(Format("%g", row[i].real), capacity);
+        break;
+    }
+  }
+}
+
+// The rows of one cursor into `out`. `firstCursor` says whether a cursor that
+// cannot be opened ends the writer without its final line.
+Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* selection,
+                  OutputFile& out, RowHandler& handler, bool firstCursor) {
+  const db::Dialect& dialect = ctx.db().dialect();
+  const char* openFailure = selection != nullptr ? type.update->openFailure : type.openFailure;
+  const char* fetchFailure = selection != nullptr ? type.update->fetchFailure : type.fetchFailure;
+  handler.BeforeCursor(ctx);
+  db::Query cursor;
+  db::Status status;
+  if (!db::IsPlainIdentifier(ctx.current.schema) && !ctx.current.schema.empty()) {
+    status = db::kInvalidSchemaName;
+  } else {
+    const db::Binds binds = Binds(ctx, type, selection);
+    status = ctx.db().Prepare(type.cursor.sql(dialect, ctx.current.schema, selection != nullptr),
+                              Columns(type), binds, db::Mode::kStream, cursor);
+    if (status.ok()) status = cursor.Open(binds);
+  }
+  if (!status.ok()) {
+    LogStatus(ctx, openFailure, status);
+    handler.AfterCursor(ctx);
+    return {Result::kDbFailed, !firstCursor};
+  }
+
+  Outcome outcome;
+  Record record = NewRecord(type.layout);
+  db::Row row;
+  for (;;) {
+    ResetRecord(type.layout, record);
+    status = cursor.Next(row, type.cursor.fetch);
+    if (status.code() == db::kNoData) break;
+    if (!status.ok()) {
+      LogStatus(ctx, fetchFailure, status);
+      outcome.result = Result::kDbFailed;
+      break;
+    }
+    FillRecord(type, row, record);
+    if (type.licenceField != kNoField) {
+      record[static_cast<std::size_t>(type.licenceField)] = ctx.current.licence;
+    }
+    if (type.tenantField != kNoField) {
+      record[static_cast<std::size_t>(type.tenantField)] = ctx.current.number;
+    }
+    if (type.adjust != nullptr) type.adjust(row, record);
+    outcome.result = handler.OnRow(ctx, row, record, out);
+    if (outcome.result != Result::kDone) break;
+  }
+  cursor.Close();
+  handler.AfterCursor(ctx);
+  if (outcome.result == Result::kNoMemory) outcome.finalLine = false;
+  return outcome;
+}
+
+Outcome TenantLoop(ExportContext& ctx, const FileType& type, OutputFile& out, RowHandler& handler) {
+  db::Query tenants;
+  db::Status status = SQLOpenQvs112Mnd(ctx, tenants);
+  if (!status.ok()) {
+    LogStatus(ctx, "Fehler in Fkt. SQLOpenQvs112Mnd(). RC: %ld", status);
+    return {Result::kDbFailed, false};
+  }
+  for (;;) {
+    ctx.current = TenantRow{};
+    TenantRow row;
+    status = SQLFetchQvs112Mnd(tenants, row);
+    if (status.code() == db::kNoData) break;
+    if (!status.ok()) {
+      LogStatus(ctx, "Fehler in Fkt. SQLFetchQvs112Mnd(). RC: %ld", status);
+      return {Result::kDbFailed, true};
+    }
+    if (!SwitchTenant(ctx, row)) {
+      ctx.Log(Format("Fehler: Schemaname '%s' von Mandant %s ungueltig ! RC: %ld",
+                     row.schema.c_str(), row.number.c_str(), db::kInvalidSchemaName));
+      return {Result::kDbFailed, true};
+    }
+    ctx.Log(Format(type.tenantLineFormat, ctx.current.schema.c_str(), ctx.current.licence.c_str(),
+                   ctx.current.number.c_str()));
+    const Outcome outcome = WriteRows(ctx, type, nullptr, out, handler, false);
+    if (outcome.result != Result::kDone) return outcome;
+  }
+  return {};
+}
+
+Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* selection) {
+  OutputFile out(ctx, type.layout);
+  const UpdateFile* update = selection != nullptr ? type.update : nullptr;
+  const std::string path = update != nullptr ? UpdatePath(ctx, update->fileName) : ctx.outputPath;
+  const bool opened = update != nullptr ? out.OpenUpdate(path, ctx.firstWrite, update->fileName)
+                                        : out.OpenFull(path);
+  if (!opened) {
+    ctx.Log(Format(update != nullptr ? update->openFailFormat : type.openFailFormat, path.c_str()));
+    return Result::kFileFailed;
+  }
+  if (update == nullptr) {
+    ctx.Log(Format(type.openingFormat, path.c_str()));
+  } else if (!update->openingOnlyInDebug || ctx.debug()) {
+    ctx.Log(update->openingHasSelection
+                ? Format(update->openingFormat, path.c_str(), selection->c_str())
+                : Format(update->openingFormat, path.c_str()));
+  }
+
+  std::unique_ptr<RowHandler> handler =
+      type.handler != nullptr ? type.handler(ctx, selection) : std::make_unique<RowHandler>();
+  handler->Start(ctx);
+  Outcome outcome = type.tenantLoop && update == nullptr
+                        ? TenantLoop(ctx, type, out, *handler)
+                        : WriteRows(ctx, type, selection, out, *handler, true);
+  // The first failure is the one reported; a close that fails spoils only a
+  // file that was complete.
+  if (!out.Close() && outcome.result == Result::kDone) outcome.result = Result::kFileFailed;
+  switch (outcome.result) {
+    case Result::kDone:
+      ctx.Log(Format("Import %s fertig.", path.c_str()));
+      break;
+    case Result::kDbFailed:
+      if (outcome.finalLine) ctx.Log(Format("Import %s fehlgeschlagen.", path.c_str()));
+      break;
+    case Result::kFileFailed:
+      ctx.Log(Format("Schreiben der Datei %s fehlgeschlagen", path.c_str()));
+      break;
+    case Result::kNoMemory:
+      break;
+  }
+  return outcome.result;
 }
 
 }  // namespace
 
-bool OutputFile::OpenFull(const std::string& path) {
-  Close();
-  path_ = path;
-  RemoveFile(path);
-  file_ = std::fopen(path.c_str(), "wb");
-  return file_ != nullptr;
-}
+Result WriteFile(ExportContext& ctx, const FileType& type) { return RunWriter(ctx, type, nullptr); }
 
-bool OutputFile::OpenUpdate(const std::string& path, bool& firstWrite) {
-  Close();
-  path_ = path;
-  if (firstWrite) RemoveFile(path);
-  file_ = std::fopen(path.c_str(), firstWrite ? "wb" : "ab");
-  if (file_ == nullptr) return false;
-  firstWrite = false;
-  return true;
-}
-
-bool OutputFile::WriteLine(std::string_view record) {
-  if (file_ == nullptr) return false;
-  if (ctx_.failWriteAfter >= 0 && written_ >= ctx_.failWriteAfter) return false;
-  if (std::fwrite(record.data(), 1, record.size(), file_) != record.size()) return false;
-  if (std::fwrite("\r\n", 1, 2, file_) != 2) return false;
-  ++written_;
-  if (ctx_.afterWrite) ctx_.afterWrite(written_);
-  return true;
-}
-
-bool OutputFile::Close() {
-  if (file_ == nullptr) return true;
-  const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  return flushed && closed;
+Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::string& selection) {
+  return RunWriter(ctx, type, &selection);
 }
 
 std::string UpdatePath(const ExportContext& ctx, std::string_view fileName) {
   return ctx.outputPath + "//" + std::string(fileName);
 }
 
-int RunFile(ExportContext& ctx, const FileSpec& spec,
-            const std::function<Outcome(OutputFile&)>& body) {
-  OutputFile out(ctx);
-  const bool opened = spec.firstWrite != nullptr ? out.OpenUpdate(spec.path, *spec.firstWrite)
-                                                 : out.OpenFull(spec.path);
-  if (!opened) {
-    ctx.Log(Format(spec.openFailFormat.c_str(), spec.path.c_str()));
-    return kWriterOpenFailed;
+bool SwitchTenant(ExportContext& ctx, const TenantRow& tenant) {
+  if (tenant.schema.size() > kSchemaNameLimit || !db::IsPlainIdentifier(tenant.schema)) {
+    return false;
   }
-  if (!spec.openingLine.empty()) ctx.Log(spec.openingLine);
-  if (spec.afterOpening) spec.afterOpening();
-
-  Outcome outcome = body(out);
-  if (!out.Close() && (outcome == Outcome::kDone || outcome == Outcome::kFailed)) {
-    outcome = Outcome::kWriteFailed;
-  }
-  switch (outcome) {
-    case Outcome::kDone:
-      ctx.Log(Format("Import %s fertig.", spec.path.c_str()));
-      return kWriterOk;
-    case Outcome::kFailed:
-      ctx.Log(Format("Import %s fehlgeschlagen.", spec.path.c_str()));
-      return kWriterDbError;
-    case Outcome::kOpenFailed:
-      return kWriterDbError;
-    case Outcome::kWriteFailed:
-      ctx.Log(Format("Schreiben der Datei %s fehlgeschlagen", spec.path.c_str()));
-      return kWriterOpenFailed;
-    case Outcome::kNoMemory:
-      return kWriterNoMemory;
-  }
-  return kWriterDbError;
+  // A failed switch shows through the errors of the writer's queries.
+  (void)ctx.session.dbSetSchema(tenant.schema);
+  ctx.current.licence = Cut(tenant.licence, kTenantValueLimit);
+  ctx.current.number = Cut(tenant.number, kTenantValueLimit);
+  ctx.current.schema = tenant.schema;
+  ctx.current.site = Cut(tenant.site, kTenantValueLimit);
+  return true;
 }
 
-Outcome WriteCursor(ExportContext& ctx, OutputFile& out, db::Status openStatus,
-                    const char* openFormat, const std::function<db::Status(std::string&)>& next,
-                    const char* fetchFormat) {
-  if (openStatus != db::kOk) {
-    ctx.LogDb(Format(openFormat, openStatus.code()), openStatus);
-    return Outcome::kOpenFailed;
-  }
-  std::string line;
-  db::Status status;
-  while ((status = next(line)) == db::kOk) {
-    if (!out.WriteLine(line)) return Outcome::kWriteFailed;
-  }
-  if (status != db::kNoData) {
-    ctx.LogDb(Format(fetchFormat, status.code()), status);
-    return Outcome::kFailed;
-  }
-  return Outcome::kDone;
+void LogStatus(ExportContext& ctx, const char* format, const db::Status& status) {
+  ctx.LogDb(Format(format, status.code()), status);
 }
 
 std::string TenantCursorSql() {
@@ -133,64 +226,20 @@ std::string TenantCursorSql() {
 db::Status SQLOpenQvs112Mnd(ExportContext& ctx, db::Query& cursor) {
   // Read whole at open: the tenant list is short, and no statement may stay
   // active while the tenant schemas are switched.
-  db::Status status =
-      ctx.db().Prepare(TenantCursorSql(), {db::Text(30), db::Text(50), db::Text(30), db::Text(5)},
-                       {}, db::Mode::kBuffered, cursor);
-  if (status != db::kOk) return status;
-  return cursor.Open();
+  return db::OpenQuery(ctx.db(), cursor, TenantCursorSql(),
+                       {db::Text(30), db::Text(50), db::Text(30), db::Text(5)}, {},
+                       db::Mode::kBuffered);
 }
 
 db::Status SQLFetchQvs112Mnd(db::Query& cursor, TenantRow& row) {
   db::Row fields;
-  const db::Status status = cursor.Fetch(fields);
-  if (status == db::kNoData || status == db::kFetchOutOfSequence) return db::kNoData;
-  if (status != db::kOk && status != db::kNullNoIndicator) return status;
+  db::Status status = cursor.Next(fields);
+  if (!status.ok()) return status;
   row.licence = fields[0].text;
   row.number = fields[1].text;
   row.schema = fields[2].text;
   row.site = fields[3].text;
   return db::kOk;
-}
-
-int RunTenantFile(ExportContext& ctx, const FileSpec& spec,
-                  const std::function<Outcome(OutputFile&)>& perTenant) {
-  return RunFile(ctx, spec, [&](OutputFile& out) {
-    db::Query tenants;
-    db::Status status = SQLOpenQvs112Mnd(ctx, tenants);
-    if (status != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpenQvs112Mnd(). RC: %ld", status.code()), status);
-      return Outcome::kOpenFailed;
-    }
-    for (;;) {
-      ctx.current = TenantRow{};
-      TenantRow row;
-      status = SQLFetchQvs112Mnd(tenants, row);
-      if (status == db::kNoData) break;
-      if (status != db::kOk) {
-        ctx.LogDb(Format("Fehler in Fkt. SQLFetchQvs112Mnd(). RC: %ld", status.code()), status);
-        return Outcome::kFailed;
-      }
-      // A schema name that is no plain identifier, or that the current schema
-      // name cannot hold whole, never reaches SQL: the tenant fails.
-      if (row.schema.size() > 20 || !db::IsPlainIdentifier(row.schema)) {
-        ctx.Log(Format("Fehler: Schemaname '%s' von Mandant %s ungueltig ! RC: %ld",
-                       row.schema.c_str(), row.number.c_str(), db::kInvalidSchemaName));
-        return Outcome::kFailed;
-      }
-      (void)ctx.session.dbSetSchema(row.schema);
-      ctx.current.licence = Cut(row.licence, 5);
-      ctx.current.number = Cut(row.number, 5);
-      ctx.current.schema = row.schema;
-      ctx.current.site = Cut(row.site, 5);
-      ctx.Log(Format(spec.tenantLineFormat.c_str(), ctx.current.schema.c_str(),
-                     ctx.current.licence.c_str(), ctx.current.number.c_str()));
-      const Outcome outcome = perTenant(out);
-      if (outcome != Outcome::kDone) {
-        return outcome == Outcome::kOpenFailed ? Outcome::kFailed : outcome;
-      }
-    }
-    return Outcome::kDone;
-  });
 }
 
 }  // namespace sstkez

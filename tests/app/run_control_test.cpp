@@ -5,13 +5,18 @@
 #include <deque>
 #include <sstream>
 
+#include "files/absence/mst.h"
+#include "files/file_types.h"
+#include "files/master/mnd.h"
+#include "files/terminal/mgsst20p.h"
 #include "support/test_db.h"
 
 namespace sstkez {
 namespace {
 
-class FakeSession : public db::SessionOps {
+class FakeSession : public db::Session {
  public:
+  using db::Session::Session;
   db::Status openStatus = db::kOk;
   std::deque<int> reconnectResults;  // empty: reconnect succeeds
   int opens = 0, reconnects = 0, disconnects = 0, versionReads = 0;
@@ -42,33 +47,37 @@ class FakeSession : public db::SessionOps {
 struct ToolRun {
   RunLog log;
   testing::RecordingPauser pauser;
-  db::Session session{log, pauser};
-  ExportContext ctx{log, session};
-  FakeSession fake;
+  FakeSession fake{log, pauser};
+  ExportContext ctx{log, fake};
   std::vector<std::string> messages;
   std::vector<std::string> calls;  // "MND", "SEL:<key>"
-  std::deque<int> results;         // writer results, 0 when exhausted
+  std::deque<Result> results;      // writer results, kDone when exhausted
   std::ostringstream out;
 
   ToolRun() {
     log.SetObserver([this](std::string_view m) { messages.emplace_back(m); });
   }
 
-  int Writer(const std::string& name) {
+  Result Writer(const std::string& name) {
     calls.push_back(name);
-    if (results.empty()) return kWriterOk;
-    const int r = results.front();
+    if (results.empty()) return Result::kDone;
+    const Result r = results.front();
     results.pop_front();
     return r;
   }
 
+  // Three file types only, so that the other codes are unknown here.
+  static std::span<const FileType* const> Types() {
+    static const FileType* const types[] = {&mgsst20p::kFileType, &mnd::kFileType, &mst::kFileType};
+    return types;
+  }
+
   int Start(std::vector<std::string> args) {
     Dispatch d;
-    for (const char* code : {"20P", "MND", "MST"}) {
-      d.writers.push_back({code, [this, code](ExportContext&) { return Writer(code); }});
-    }
+    d.types = Types();
+    d.writeFile = [this](ExportContext&, const FileType& type) { return Writer(type.code); };
     d.selective = [this](ExportContext&, const std::string& key) { return Writer("SEL:" + key); };
-    return RunControl(args, ctx, fake, pauser, d, out);
+    return RunControl(args, ctx, pauser, d, out);
   }
 };
 
@@ -133,14 +142,14 @@ TEST(RunControlTest, MissingArgumentsPrintUsageOnly) {
        {std::vector<std::string>{}, std::vector<std::string>{"out"}}) {
     ToolRun run;
     EXPECT_EQ(run.Start(args), 90);
-    EXPECT_EQ(run.out.str(), UsageText());
+    EXPECT_EQ(run.out.str(), UsageText(ToolRun::Types()));
     EXPECT_TRUE(run.messages.empty());
     EXPECT_EQ(run.fake.opens, 0);
   }
 }
 
 TEST(RunControlTest, UsageTextBytes) {
-  const std::string text = UsageText();
+  const std::string text = UsageText(FileTypes());
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -156,6 +165,15 @@ TEST(RunControlTest, UsageTextBytes) {
   EXPECT_EQ(lines[9], "Befehlsformat: ");
   EXPECT_EQ(lines[10], "SSTKez_<DBSys>.exe  <Dateiname> <Dateityp>  [/D] ");
   EXPECT_EQ(lines[12], "Dateiname : vollst\xE4ndiger Pfad und Name der Schnittstellendatei ");
+  const char* types[] = {
+      "Dateityp  : 20p  f. Datei MGSST20P",    "            35p  f. Datei MGSST35P",
+      "            41p  f. Datei MGSST41P",    "            Mnd  f. Datei MNDSTAMM",
+      "            IDN  f. Datei IDStamm",     "            SLD  f. Datei SALDO",
+      "            KST  f. Datei Kostenst",    "            BKL  f. Berechtigungsklassen",
+      "            FTG  f. Feiertage",         "            MST  f. Mitarbeiterstatus",
+      "            MDT  f. Mitarbeiterdetail", "            FCD  f. Funktionscodes",
+  };
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(lines[13 + i], types[i]);
   EXPECT_EQ(lines[25], "            xxx  (14 stellig) f. selektive Erstellung");
   EXPECT_EQ(lines[26], "/D        : DebugFlag, optional, Ausgabe von Meldungen im DOS-Fenster");
   EXPECT_EQ(lines[27], "");
@@ -165,6 +183,7 @@ TEST(RunControlTest, UsageTextBytes) {
 }
 
 TEST(RunControlTest, AttemptLoop) {
+  constexpr Result kDone = Result::kDone, kFile = Result::kFileFailed, kDb = Result::kDbFailed;
   const std::string made = "Die Schnittstellendatei vom Dateityp 'MND' wurde erstellt!";
   const std::string failed =
       "Die Schnittstellendatei vom Dateityp 'MND' konnte nicht erstellt werden!";
@@ -173,18 +192,18 @@ TEST(RunControlTest, AttemptLoop) {
       "nicht erstellt werden.";
   struct Case {
     const char* name;
-    std::deque<int> results;
+    std::deque<Result> results;
     std::deque<int> reconnects;  // results of dbReconnect
     int attempts, reconnectCalls, pauses;
     std::string message;
     int exit;
   } cases[] = {
-      {"five failures to open", {1, 1, 1, 1, 1}, {}, 5, 0, 4, failed, 99},
-      {"db error then success", {2, 0}, {}, 2, 1, 1, made, 0},
-      {"db error in attempt 5", {1, 1, 1, 1, 2}, {}, 5, 0, 4, failed, 99},
-      {"db error in attempt 2, success in 3", {1, 2, 0}, {}, 3, 1, 2, made, 0},
-      {"failed reconnect", {2}, {0}, 1, 1, 0, lost, 99},
-      {"memory exhausted is retried", {3, 0}, {}, 2, 0, 1, made, 0},
+      {"five failures to open", {kFile, kFile, kFile, kFile, kFile}, {}, 5, 0, 4, failed, 99},
+      {"db error then success", {kDb, kDone}, {}, 2, 1, 1, made, 0},
+      {"db error in attempt 5", {kFile, kFile, kFile, kFile, kDb}, {}, 5, 0, 4, failed, 99},
+      {"db error in attempt 2, success in 3", {kFile, kDb, kDone}, {}, 3, 1, 2, made, 0},
+      {"failed reconnect", {kDb}, {0}, 1, 1, 0, lost, 99},
+      {"memory exhausted is retried", {Result::kNoMemory, kDone}, {}, 2, 0, 1, made, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

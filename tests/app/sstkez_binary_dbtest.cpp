@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "db/session.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 #include "support/scoped_env.h"
 
 namespace sstkez {
@@ -70,9 +71,8 @@ TEST_P(BinaryTest, WritesTheFileAndLogsWithCrLf) {
   const auto [code, stdoutText] = inst.Run("'" + out + "' mnd");
   EXPECT_EQ(code, 0);
   EXPECT_EQ(stdoutText, "");
-  EXPECT_EQ(
-      Harness::ReadFile(out),
-      FormatRecord({{"L1", 5}, {"1", 5}, {"Erste", 50}, {"", 5}, {"", 14}, {"", 50}}) + "\r\n");
+  EXPECT_EQ(Harness::ReadFile(out),
+            "L1   1    Erste" + testing::Blanks(45 + 5 + 14 + 50) + "x\r\n");
   const std::string log = Harness::ReadFile(inst.log.string());
   EXPECT_NE(log.find(" Importdatei : " + out + " fuellen...\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" Die Schnittstellendatei vom Dateityp 'MND' wurde erstellt!\r\n"),

@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "db/client.h"
 #include "db/session.h"
+#include "export/frame.h"
 #include "files/master/mnd.h"
 #include "support/engine_test.h"
 
@@ -204,22 +205,10 @@ TEST(ReconnectTest, ConnectionKilledWhileWriting) {
       db->Admin(Format("SELECT pg_terminate_backend(%lld)", h.ctx.db().BackendId()));
     }
   };
-  // The session is open already; the run control uses it as it is.
-  struct Open : db::SessionOps {
-    explicit Open(db::Session& s) : s(s) {}
-    db::Session& s;
-    db::Status OpenDbSession() override { return db::kOk; }
-    int dbReconnect() override { return s.dbReconnect(); }
-    int dbDisconnect() override { return s.dbDisconnect(); }
-    db::Status SQLReadProductVersion(const std::string& p, double& v) override {
-      return s.SQLReadProductVersion(p, v);
-    }
-  } ops(h.session);
-  Dispatch dispatch;
-  dispatch.writers = {{"MND", Fill_MndStamm}};
+  static const FileType* const types[] = {&mnd::kFileType};
+  const Dispatch dispatch{types, WriteFile, nullptr};
   std::ostringstream out;
-  EXPECT_EQ(RunControl({path, "MND"}, h.ctx, ops, h.pauser, dispatch, out), kExitOk)
-      << h.AllMessages();
+  EXPECT_EQ(RunControl({path, "MND"}, h.ctx, h.pauser, dispatch, out), kExitOk) << h.AllMessages();
   EXPECT_TRUE(killed);
   EXPECT_EQ(Harness::ReadFile(path).size(), 2500u * 132u);
   EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLFetch112Mnd(). RC: %ld", db::kConnectionLost)))

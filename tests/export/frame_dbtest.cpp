@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "export/frame.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
@@ -11,44 +12,43 @@ namespace {
 using testing::EngineTest;
 using testing::Harness;
 
-// A small tenant-loop writer: one record per person of each tenant.
-int WritePersons(ExportContext& ctx) {
-  FileSpec spec;
-  spec.path = ctx.outputPath;
-  spec.openingLine = Format("Importdatei : %s fuellen...", spec.path.c_str());
-  return RunTenantFile(ctx, spec, [&](OutputFile& out) {
-    db::Query q;
-    db::Status st = ctx.db().Prepare(
-        "select PNRNUM, PNRNAM from " + ctx.current.schema + ".QVS300PNR order by PNRNUM",
-        {db::Text(8), db::Text(20)}, {}, db::Mode::kStream, q);
-    if (st == db::kOk) st = q.Open();
-    if (st != db::kOk) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLOpenPnr(). RC: %ld", st.code()), st);
-      return Outcome::kFailed;
-    }
-    db::Row row;
-    while ((st = q.Fetch(row)) == db::kOk) {
-      if (!out.WriteLine(FormatRecord({{ctx.current.number, 5}, {row[0].text, 8}}))) {
-        return Outcome::kWriteFailed;
-      }
-    }
-    if (st != db::kNoData) {
-      ctx.LogDb(Format("Fehler in Fkt. SQLFetchPnr(). RC: %ld", st.code()), st);
-      return Outcome::kFailed;
-    }
-    return Outcome::kDone;
-  });
+// A small tenant-loop file type: one record per person of each tenant, and
+// an update file of the product rows named by the selection.
+enum Field { kTenant, kPerson };
+constexpr FieldSpec kLayout[] = {{"tenant", 5}, {"person", 8}};
+constexpr ColumnSpec kColumns[] = {TextColumn(kPerson)};
+constexpr Bind kSelectiveBinds[] = {Bind::kSelection};
+
+std::string PersonsSql(const db::Dialect&, const std::string& schema, bool selective) {
+  if (selective) return "select LIZPRD from QVSYSTEM.QVS110LIZ where LIZPRD=:b0";
+  return "select PNRNUM from " + schema + ".QVS300PNR order by PNRNUM";
 }
+
+constexpr UpdateFile kUpdate = {
+    .fileName = "test_upd.imp",
+    .writer = "Fill_Test_Upd",
+    .openingFormat = "Importdatei: %s fuellen: Wert: %s",
+    .openFailure = "Fehler in Fkt. SQLOpenPnr_Sel(). RC: %ld",
+    .fetchFailure = "Fehler in Fkt. SQLFetchPnr_Sel(). RC: %ld",
+};
+
+const FileType kPersons = {
+    .code = "PNR",
+    .usage = "PNR  f. Personen",
+    .writer = "Fill_Pnr",
+    .tenantLoop = true,
+    .openFailure = "Fehler in Fkt. SQLOpenPnr(). RC: %ld",
+    .fetchFailure = "Fehler in Fkt. SQLFetchPnr(). RC: %ld",
+    .layout = kLayout,
+    .cursor = {.sql = PersonsSql, .columns = kColumns, .selectiveBinds = kSelectiveBinds},
+    .tenantField = kTenant,
+    .update = &kUpdate,
+};
 
 class FrameTest : public EngineTest {
  protected:
   void AddTenant(const std::string& number, const std::string& schema, int persons) {
-    db->Exec("QVSYSTEM",
-             "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
-             "('L" +
-                 number + "','" + number + "','" + schema + "','1',0);");
-    if (persons < 0) return;  // schema left missing
-    db->CreateTenantSchema(schema);
+    testing::AddTenant(*db, "L" + number, number, schema, "1", 0, persons >= 0);
     for (int i = 1; i <= persons; ++i) {
       db->Exec(schema,
                Format("INSERT INTO QVS300PNR (PNRNUM, PNRNAM) VALUES ('%d', 'P%d');", i, i));
@@ -60,19 +60,19 @@ TEST_P(FrameTest, TenantLoopCases) {
   struct Case {
     const char* name;
     std::vector<std::tuple<std::string, std::string, int>> tenants;  // number, schema, persons
-    int result;
+    Result result;
     std::string records;  // tenant numbers of the records, in order
   } cases[] = {
-      {"no tenant", {}, kWriterOk, ""},
-      {"two tenants", {{"1", "M001", 2}, {"2", "M002", 1}}, kWriterOk, "112"},
-      {"second schema missing", {{"1", "M001", 2}, {"2", "M002", -1}}, kWriterDbError, "11"},
+      {"no tenant", {}, Result::kDone, ""},
+      {"two tenants", {{"1", "M001", 2}, {"2", "M002", 1}}, Result::kDone, "112"},
+      {"second schema missing", {{"1", "M001", 2}, {"2", "M002", -1}}, Result::kDbFailed, "11"},
       {"invalid schema name",
        {{"1", "M001", 1}, {"2", "M1; DROP TABLE X", -1}},
-       kWriterDbError,
+       Result::kDbFailed,
        "1"},
       {"schema name too long",
        {{"1", "M001", 1}, {"2", "M23456789012345678901", -1}},
-       kWriterDbError,
+       Result::kDbFailed,
        "1"},
   };
   for (const Case& c : cases) {
@@ -81,13 +81,14 @@ TEST_P(FrameTest, TenantLoopCases) {
     for (const auto& [number, schema, persons] : c.tenants) AddTenant(number, schema, persons);
     Harness h(*db);
     const std::string path = h.Output("out.imp");
-    EXPECT_EQ(WritePersons(h.ctx), c.result) << h.AllMessages();
+    EXPECT_EQ(WriteFile(h.ctx, kPersons), c.result) << h.AllMessages();
     std::string numbers;
     const std::string content = Harness::ReadFile(path);
     for (std::size_t pos = 0; pos + 16 <= content.size(); pos += 16) numbers += content[pos];
     EXPECT_EQ(numbers, c.records);
-    EXPECT_TRUE(h.Logged(Format(
-        c.result == kWriterOk ? "Import %s fertig." : "Import %s fehlgeschlagen.", path.c_str())))
+    EXPECT_EQ(h.messages.back(),
+              Format(c.result == Result::kDone ? "Import %s fertig." : "Import %s fehlgeschlagen.",
+                     path.c_str()))
         << h.AllMessages();
   }
 }
@@ -96,7 +97,7 @@ TEST_P(FrameTest, InvalidSchemaNameNeverReachesSql) {
   AddTenant("1", "M1; DROP TABLE QVS112MND", -1);
   Harness h(*db);
   h.Output("out.imp");
-  EXPECT_EQ(WritePersons(h.ctx), kWriterDbError);
+  EXPECT_EQ(WriteFile(h.ctx, kPersons), Result::kDbFailed);
   EXPECT_TRUE(
       h.Logged(Format("Fehler: Schemaname 'M1; DROP TABLE QVS112MND' von Mandant 1 "
                       "ungueltig ! RC: %ld",
@@ -105,37 +106,33 @@ TEST_P(FrameTest, InvalidSchemaNameNeverReachesSql) {
   // The tenant table is still there.
   Harness again(*db);
   again.Output("again.imp");
-  EXPECT_EQ(WritePersons(again.ctx), kWriterDbError);
+  EXPECT_EQ(WriteFile(again.ctx, kPersons), Result::kDbFailed);
   EXPECT_FALSE(
       again.Logged(Format("Fehler in Fkt. SQLOpenQvs112Mnd(). RC: %ld", db::kTableMissing)));
 }
 
 TEST_P(FrameTest, UpdateFileAppendsAcrossCallsAndFirstWriteFlag) {
+  db->Exec("QVSYSTEM", "INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ('a', '1'), ('b', '2');");
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
   const std::string path = UpdatePath(h.ctx, "test_upd.imp");
   std::ofstream(path) << "left from an earlier run\r\n";
-  bool flag = true;
-  auto call = [&](const std::string& value) {
-    FileSpec spec;
-    spec.path = path;
-    spec.firstWrite = &flag;
-    return RunFile(h.ctx, spec, [&](OutputFile& out) {
-      return out.WriteLine(FormatRecord({{value, 3}})) ? Outcome::kDone : Outcome::kWriteFailed;
-    });
-  };
-  EXPECT_EQ(call("a"), kWriterOk);
-  EXPECT_FALSE(flag);
-  EXPECT_EQ(call("b"), kWriterOk);
-  EXPECT_EQ(Harness::ReadFile(path), "a  x\r\nb  x\r\n");
+  EXPECT_TRUE(h.ctx.firstWrite.IsSet("test_upd.imp"));
+  EXPECT_EQ(WriteUpdateFile(h.ctx, kPersons, "a"), Result::kDone);
+  EXPECT_FALSE(h.ctx.firstWrite.IsSet("test_upd.imp"));
+  EXPECT_EQ(WriteUpdateFile(h.ctx, kPersons, "b"), Result::kDone);
+  EXPECT_EQ(Harness::ReadFile(path), "     a       x\r\n     b       x\r\n");
+  EXPECT_EQ(h.messages.front(), "Importdatei: " + path + " fuellen: Wert: a");
 
-  // An update file that cannot be opened leaves the flag set.
-  bool fresh = true;
-  FileSpec spec;
-  spec.path = h.out.path().string() + "/missing//x_upd.imp";
-  spec.firstWrite = &fresh;
-  EXPECT_EQ(RunFile(h.ctx, spec, [](OutputFile&) { return Outcome::kDone; }), kWriterOpenFailed);
-  EXPECT_TRUE(fresh);
+  // An update file that cannot be opened leaves its flag set.
+  h.ctx.outputPath = (h.out.path() / "missing").string();
+  Harness other(*db);
+  other.ctx.outputPath = (other.out.path() / "missing").string();
+  EXPECT_EQ(WriteUpdateFile(other.ctx, kPersons, "a"), Result::kFileFailed);
+  EXPECT_TRUE(other.ctx.firstWrite.IsSet("test_upd.imp"));
+  EXPECT_EQ(other.messages,
+            std::vector<std::string>{"Oeffnen der Datei " + UpdatePath(other.ctx, "test_upd.imp") +
+                                     " fehlgeschlagen"});
 }
 
 SSTKEZ_ON_ALL_ENGINES(FrameTest);

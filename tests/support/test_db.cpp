@@ -210,6 +210,10 @@ std::unique_ptr<TestDatabase> TestDatabase::Create(EngineKind kind) {
   return std::make_unique<PostgresDatabase>();
 }
 
+db::Status TestSession::OpenDbSession() {
+  return dbConnect(settings().user, settings().password, settings().service, "QVSYSTEM");
+}
+
 Harness::Harness(TestDatabase& db) : session(log, pauser), ctx(log, session) {
   log.SetDebug(false);
   log.SetPaths((out.path() / "sstkez.log").string(), (out.path() / "sstkez.old").string());
@@ -217,8 +221,8 @@ Harness::Harness(TestDatabase& db) : session(log, pauser), ctx(log, session) {
   db::ConnectionSettings settings;
   settings.service = db.service();
   session.set_settings(settings);
-  const db::Status status = session.dbConnect("", "", settings.service, "QVSYSTEM");
-  EXPECT_EQ(status, db::kOk);
+  const db::Status status = session.OpenDbSession();
+  EXPECT_EQ(status, db::kOk) << status;
 }
 
 std::string Harness::Output(const std::string& name) {

@@ -11,6 +11,7 @@
 #include "base/pause.h"
 #include "base/run_log.h"
 #include "db/session.h"
+#include "export/context.h"
 #include "export/frame.h"
 
 namespace sstkez::testing {
@@ -79,6 +80,14 @@ class RecordingPauser : public Pauser {
   std::vector<int> pauses;
 };
 
+// A session whose settings come from the test, not from a configuration
+// file: OpenDbSession connects with them.
+class TestSession : public db::Session {
+ public:
+  using db::Session::Session;
+  db::Status OpenDbSession() override;
+};
+
 // A connected session and export context on a test installation, an output
 // folder and the log messages of the run.
 class Harness {
@@ -87,7 +96,7 @@ class Harness {
 
   RunLog log;
   RecordingPauser pauser;
-  db::Session session;
+  TestSession session;
   ExportContext ctx;
   TempDir out;
   std::vector<std::string> messages;

@@ -2,11 +2,30 @@
 
 #include <cstdlib>
 
-#include "base/text.h"
+namespace sstkez::mdt {
+namespace {
 
-namespace sstkez {
+constexpr FieldSpec kLayout[] = {
+    {"licence", 5}, {"tenant number", 5},       {"badge number", 13},
+    {"day", 10},    {"function-code text", 33}, {"constant", 33},
+    {"status", 1},  {"short key", 1},           {"function-code number", 3},
+};
 
-std::string MdtQuerySql(const db::Dialect& d, const std::string& schema) {
+// In select-list order: day, badge, text, constant, status, short key, number.
+constexpr ColumnSpec kColumns[] = {
+    TextColumn(kDay),      TextColumn(kAswNum), TextColumn(kFcdTxt), TextColumn(kConstant),
+    IntColumn(kStatus, 2), TextColumn(kFcdKrt), IntColumn(kFcdNum),
+};
+
+constexpr Bind kBinds[] = {Bind::kTenantNumber};
+
+void Adjust(const db::Row& /*row*/, Record& record) {
+  record[kStatus] = MapStatus(record[kStatus]);
+}
+
+}  // namespace
+
+std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*selective*/) {
   const std::string today = d.Today();
   const std::string day = d.Date("BAKDTM");
   const std::string recordDay = d.Date("ZTGVON");
@@ -31,41 +50,7 @@ std::string MdtQuerySql(const db::Dialect& d, const std::string& schema) {
          " order by 2, 1, 7, 5, 3, 6";
 }
 
-db::Status SQLOpenMdt(ExportContext& ctx, db::Query& cursor) {
-  const db::Status status = ctx.db().Prepare(
-      MdtQuerySql(ctx.db().dialect(), ctx.current.schema),
-      {db::Text(10), db::Text(13), db::Text(33), db::Text(33), db::Int(), db::Text(1), db::Int()},
-      {std::string()}, db::Mode::kStream, cursor);
-  if (status != db::kOk) return status;
-  return cursor.Open({ctx.current.number});
-}
-
-namespace {
-
-// A number column as the text a character buffer of `capacity` receives.
-std::string NumberText(const db::Field& field, std::size_t capacity) {
-  return field.null ? std::string() : Cut(std::to_string(field.integer), capacity);
-}
-
-}  // namespace
-
-db::Status SQLFetchMdt(db::Query& cursor, MdtRow& row) {
-  row = MdtRow{};
-  db::Row fields;
-  const db::Status status = cursor.Fetch(fields);
-  if (status == db::kNoData || status == db::kFetchOutOfSequence) return db::kNoData;
-  if (status != db::kOk && status != db::kNullNoIndicator) return status;
-  row.day = fields[0].text;
-  row.aswNum = fields[1].text;
-  row.fcdTxt = fields[2].text;
-  row.constant = fields[3].text;
-  row.status = NumberText(fields[4], 2);
-  row.fcdKrt = fields[5].text;
-  row.fcdNum = NumberText(fields[6], 3);
-  return db::kOk;
-}
-
-std::string MapMdtStatus(std::string_view fetched) {
+std::string MapStatus(std::string_view fetched) {
   switch (std::atoi(std::string(fetched).c_str())) {
     case 2:
     case 3:
@@ -81,38 +66,19 @@ std::string MapMdtStatus(std::string_view fetched) {
   }
 }
 
-std::string FormatMdtRecord(const MdtRow& r) {
-  return FormatRecord({{r.licence, 5},
-                       {r.tenant, 5},
-                       {r.aswNum, 13},
-                       {r.day, 10},
-                       {r.fcdTxt, 33},
-                       {r.constant, 33},
-                       {r.status, 1},
-                       {r.fcdKrt, 1},
-                       {r.fcdNum, 3}});
-}
+const FileType kFileType = {
+    .code = "MDT",
+    .usage = "MDT  f. Mitarbeiterdetail",
+    .writer = "Fill_Mdt",
+    .tenantLoop = true,
+    .tenantLineFormat = "Schema: %s  Lizenz: %s  Mandant: %s",
+    .openFailure = "Fehler in Fkt. SQLOpenMdt(). RC: %ld",
+    .fetchFailure = "Fehler in Fkt. SQLFetchMdt(). RC: %ld",
+    .layout = kLayout,
+    .cursor = {.sql = CursorSql, .columns = kColumns, .binds = kBinds},
+    .licenceField = kLicence,
+    .tenantField = kTenant,
+    .adjust = Adjust,
+};
 
-int Fill_Mdt(ExportContext& ctx) {
-  FileSpec spec;
-  spec.path = ctx.outputPath;
-  spec.openingLine = Format("Importdatei : %s fuellen...", spec.path.c_str());
-  spec.tenantLineFormat = "Schema: %s  Lizenz: %s  Mandant: %s";
-  return RunTenantFile(ctx, spec, [&](OutputFile& out) {
-    db::Query cursor;
-    MdtRow row;
-    return WriteCursor(
-        ctx, out, SQLOpenMdt(ctx, cursor), "Fehler in Fkt. SQLOpenMdt(). RC: %ld",
-        [&](std::string& line) {
-          const db::Status status = SQLFetchMdt(cursor, row);
-          row.licence = ctx.current.licence;
-          row.tenant = ctx.current.number;
-          row.status = MapMdtStatus(row.status);
-          line = FormatMdtRecord(row);
-          return status;
-        },
-        "Fehler in Fkt. SQLFetchMdt(). RC: %ld");
-  });
-}
-
-}  // namespace sstkez
+}  // namespace sstkez::mdt

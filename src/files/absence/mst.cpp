@@ -2,11 +2,31 @@
 
 #include <cstdlib>
 
-#include "base/text.h"
+namespace sstkez::mst {
+namespace {
 
-namespace sstkez {
+constexpr FieldSpec kLayout[] = {
+    {"Licence", 5}, {"Tenant", 5},       {"AswNum", 13}, {"Status", 1},  {"VonBis", 23},
+    {"FcdTxt", 33}, {"Statusbesch", 33}, {"FcdKrt", 1},  {"BvfKst", 50}, {"Von", 8},
+    {"ZuoAbt", 30}, {"BvfUh1", 4},       {"FcdNum", 3},
+};
 
-std::string MstQuerySql(const db::Dialect& d, const std::string& schema) {
+// The status is read with room for two characters and mapped to one.
+constexpr ColumnSpec kColumns[] = {
+    TextColumn(kAswNum),      IntColumn(kStatus, 2), TextColumn(kVonBis), TextColumn(kFcdTxt),
+    TextColumn(kStatusbesch), TextColumn(kFcdKrt),   TextColumn(kBvfKst), TextColumn(kVon),
+    TextColumn(kZuoAbt),      TextColumn(kBvfUh1),   IntColumn(kFcdNum),
+};
+
+constexpr Bind kBinds[] = {Bind::kTenantNumber, Bind::kTenantNumber};
+
+void Adjust(const db::Row& /*row*/, Record& record) {
+  record[kStatus] = MapStatus(record[kStatus]);
+}
+
+}  // namespace
+
+std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*selective*/) {
   const std::string today = d.Today();
   // The badge join is limited to the badges of the tenant being exported: a
   // person number may also belong to another tenant's badge.
@@ -29,46 +49,7 @@ std::string MstQuerySql(const db::Dialect& d, const std::string& schema) {
          " order by 1, 8, 2, 11, 3, 10, 7, 9, 4, 6";
 }
 
-db::Status SQLOpenMst(ExportContext& ctx, db::Query& cursor) {
-  const db::Status status = ctx.db().Prepare(
-      MstQuerySql(ctx.db().dialect(), ctx.current.schema),
-      {db::Text(13), db::Int(), db::Text(23), db::Text(33), db::Text(33), db::Text(1), db::Text(50),
-       db::Text(8), db::Text(30), db::Text(4), db::Int()},
-      {std::string(), std::string()}, db::Mode::kStream, cursor);
-  if (status != db::kOk) return status;
-  return cursor.Open({ctx.current.number, ctx.current.number});
-}
-
-namespace {
-
-// A number column as the text a character buffer of `capacity` receives.
-std::string NumberText(const db::Field& field, std::size_t capacity) {
-  return field.null ? std::string() : Cut(std::to_string(field.integer), capacity);
-}
-
-}  // namespace
-
-db::Status SQLFetchMst(db::Query& cursor, MstRecord& record) {
-  record = MstRecord{};
-  db::Row fields;
-  const db::Status status = cursor.Fetch(fields);
-  if (status == db::kNoData || status == db::kFetchOutOfSequence) return db::kNoData;
-  if (status != db::kOk && status != db::kNullNoIndicator) return status;
-  record.aswNum = fields[0].text;
-  record.status = NumberText(fields[1], 2);
-  record.vonBis = fields[2].text;
-  record.fcdTxt = fields[3].text;
-  record.statusbesch = fields[4].text;
-  record.fcdKrt = fields[5].text;
-  record.bvfKst = fields[6].text;
-  record.von = fields[7].text;
-  record.zuoAbt = fields[8].text;
-  record.bvfUh1 = fields[9].text;
-  record.fcdNum = NumberText(fields[10], 3);
-  return db::kOk;
-}
-
-std::string MapMstStatus(std::string_view fetched) {
+std::string MapStatus(std::string_view fetched) {
   switch (std::atoi(std::string(fetched).c_str())) {
     case 8:
     case 11:
@@ -87,42 +68,19 @@ std::string MapMstStatus(std::string_view fetched) {
   }
 }
 
-std::string FormatMstRecord(const MstRecord& r) {
-  return FormatRecord({{r.licence, 5},
-                       {r.tenant, 5},
-                       {r.aswNum, 13},
-                       {r.status, 1},
-                       {r.vonBis, 23},
-                       {r.fcdTxt, 33},
-                       {r.statusbesch, 33},
-                       {r.fcdKrt, 1},
-                       {r.bvfKst, 50},
-                       {r.von, 8},
-                       {r.zuoAbt, 30},
-                       {r.bvfUh1, 4},
-                       {r.fcdNum, 3}});
-}
+const FileType kFileType = {
+    .code = "MST",
+    .usage = "MST  f. Mitarbeiterstatus",
+    .writer = "Fill_Mst",
+    .tenantLoop = true,
+    .openFailFormat = "Oeffnen der Datei %s fehlgeschlagen.",
+    .openFailure = "Fehler in Fkt. SQLOpenMst(). RC: %ld",
+    .fetchFailure = "Fehler in Fkt. SQLFetchMst(). RC: %ld",
+    .layout = kLayout,
+    .cursor = {.sql = CursorSql, .columns = kColumns, .binds = kBinds},
+    .licenceField = kLicence,
+    .tenantField = kTenant,
+    .adjust = Adjust,
+};
 
-int Fill_Mst(ExportContext& ctx) {
-  FileSpec spec;
-  spec.path = ctx.outputPath;
-  spec.openFailFormat = "Oeffnen der Datei %s fehlgeschlagen.";
-  spec.openingLine = Format("Importdatei : %s fuellen...", spec.path.c_str());
-  return RunTenantFile(ctx, spec, [&](OutputFile& out) {
-    db::Query cursor;
-    MstRecord record;
-    return WriteCursor(
-        ctx, out, SQLOpenMst(ctx, cursor), "Fehler in Fkt. SQLOpenMst(). RC: %ld",
-        [&](std::string& line) {
-          const db::Status status = SQLFetchMst(cursor, record);
-          record.licence = ctx.current.licence;
-          record.tenant = ctx.current.number;
-          record.status = MapMstStatus(record.status);
-          line = FormatMstRecord(record);
-          return status;
-        },
-        "Fehler in Fkt. SQLFetchMst(). RC: %ld");
-  });
-}
-
-}  // namespace sstkez
+}  // namespace sstkez::mst

@@ -76,7 +76,7 @@ int ReadPraemienDaten(PraemienList& list, RunLog& log, const std::string& path) 
 void ApplyPraemie(const PraemienList& list, std::string_view pnr, SaldoRecord& record) {
   for (const auto& entry : list.entries) {
     if (entry.pnr == pnr) {
-      record.F10 = entry.bonus;
+      record[kF10] = entry.bonus;
       return;
     }
   }

@@ -44,7 +44,7 @@ int ReadPraemienDaten(PraemienList& list, RunLog& log,
                       const std::string& path = PraemienFilePath());
 
 // Copies the bonus text of the first entry whose personnel number equals
-// `pnr` exactly into record.F10; without a match the record is unchanged.
+// `pnr` exactly into F10; without a match the record is unchanged.
 void ApplyPraemie(const PraemienList& list, std::string_view pnr, SaldoRecord& record);
 
 }  // namespace sstkez

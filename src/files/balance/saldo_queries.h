@@ -5,7 +5,7 @@
 #include <string>
 
 #include "db/client.h"
-#include "export/frame.h"
+#include "export/context.h"
 #include "files/balance/saldo_record.h"
 
 namespace sstkez {

@@ -6,21 +6,51 @@
 #include <cstdint>
 #include <string>
 
+#include "export/layout.h"
+
 namespace sstkez {
 
-// One line of the balance file. Each field holds at most its width in
-// characters (the widths are the field capacities: Idn 50, Sto 8, Liz 5,
-// Mnd 5, W01 8, W02..W16 10, F01..F10 20, Akp 5).
-struct SaldoRecord {
-  std::string Idn;  // badge number
-  std::string Sto;  // site code of the badge
-  std::string Liz;  // licence
-  std::string Mnd;  // tenant number
-  std::string W01;  // balance date yyyymmdd
-  std::string W02, W03, W04, W05, W06, W07, W08, W09, W10, W11, W12, W13, W14, W15, W16;
-  std::string F01, F02, F03, F04, F05, F06, F07, F08, F09, F10;
-  std::string Akp;  // traffic-light account status
+// One line of the balance file: a record of the balance layout, its fields
+// addressed by these names.
+enum SaldoField {
+  kIdn,  // badge number
+  kSto,  // site code of the badge
+  kLiz,  // licence
+  kMnd,  // tenant number
+  kW01,  // balance date yyyymmdd
+  kW02,
+  kW03,
+  kW04,
+  kW05,
+  kW06,
+  kW07,
+  kW08,
+  kW09,
+  kW10,
+  kW11,
+  kW12,
+  kW13,
+  kW14,
+  kW15,
+  kW16,
+  kF01,
+  kF02,
+  kF03,
+  kF04,
+  kF05,
+  kF06,
+  kF07,
+  kF08,
+  kF09,
+  kF10,
+  kAkp,  // traffic-light account status
 };
+using SaldoRecord = Record;
+
+// The balance layout: Idn 50, Sto 8, Liz 5, Mnd 5, W01 8, W02..W16 10,
+// F01..F10 20, Akp 5. Every field is cut to its width, so no field moves;
+// W02..W16 start as "      0,00" and Akp as "   -1".
+Layout SaldoLayout();
 
 // The numbers of one badge, filled by the balance queries and read by the
 // flexible columns. A default-constructed instance is the state of a new
@@ -50,7 +80,8 @@ inline constexpr std::size_t kSaldoLineLength = 432;  // fields and "x", without
 // The text a holiday or day-balance field holds before any value is found.
 inline constexpr const char* kSaldoZeroAmount = "      0,00";
 
-// Empties every field, then sets W02..W16 to "      0,00" and Akp to "   -1".
+// Sets every field to its initial value: empty, W02..W16 "      0,00" and
+// Akp "   -1".
 void InitSaldoRecord(SaldoRecord& record);
 
 // Clears the values for a new badge: every number and the balance date
@@ -61,10 +92,8 @@ void ResetSaldoValues(SaldoValues& values);
 // REQUIRES: 1 <= number <= 10.
 std::string& FlexField(SaldoRecord& record, int number);
 
-// Returns the balance line: the 31 fields in file order, each left-justified
-// and blank-filled to its width, then "x"; the caller adds CR LF. A field
-// longer than its width is cut to the width (its capacity), so the line is
-// always kSaldoLineLength characters and no field moves.
+// Returns the balance line (kSaldoLineLength characters, the "x" included);
+// the caller adds CR LF.
 std::string FormatSaldoRecord(const SaldoRecord& record);
 
 // Returns the text of a holiday field: "      0,00" for a value exactly zero,

@@ -1,61 +1,36 @@
 #include "files/master/mnd.h"
 
-#include "base/text.h"
+namespace sstkez::mnd {
+namespace {
 
-namespace sstkez {
+constexpr FieldSpec kLayout[] = {
+    {"licence", 5}, {"tenant number", 5}, {"tenant name", 50},
+    {"status", 5},  {"last change", 14},  {"changed by", 50},
+};
 
-std::string MndCursorSql(const db::Dialect& dialect) {
+constexpr ColumnSpec kColumns[] = {
+    TextColumn(kLicence), TextColumn(kNumber),  TextColumn(kName),
+    TextColumn(kStatus),  TextColumn(kChanged), TextColumn(kChangedBy),
+};
+
+}  // namespace
+
+std::string CursorSql(const db::Dialect& dialect, const std::string& /*schema*/,
+                      bool /*selective*/) {
   return "select distinct MNDLIZ Mnd_Lizenz ,MNDNUM Mnd_Nr ,MNDNA1 Mnd_Bezeichnung ,MNDSTA "
          "Mnd_Status ," +
          dialect.DateText("MNDDAT", "yyyymmddhh24miss") +
          " Aenderungsdatum ,MNDERF Aenderung_durch  from QVSYSTEM.QVS112MND  order by Mnd_Nr";
 }
 
-db::Status SQLOpen112Mnd(ExportContext& ctx, db::Query& cursor) {
-  const db::Status status = ctx.db().Prepare(
-      MndCursorSql(ctx.db().dialect()),
-      {db::Text(5), db::Text(5), db::Text(50), db::Text(5), db::Text(14), db::Text(50)}, {},
-      db::Mode::kStream, cursor);
-  if (status != db::kOk) return status;
-  return cursor.Open();
-}
+const FileType kFileType = {
+    .code = "MND",
+    .usage = "Mnd  f. Datei MNDSTAMM",
+    .writer = "Fill_MndStamm",
+    .openFailure = "Fehler in Fkt. SQLOpen112Mnd(). RC: %ld",
+    .fetchFailure = "Fehler in Fkt. SQLFetch112Mnd(). RC: %ld",
+    .layout = kLayout,
+    .cursor = {.sql = CursorSql, .columns = kColumns},
+};
 
-db::Status SQLFetch112Mnd(db::Query& cursor, MndRow& row) {
-  row = MndRow{};
-  db::Row fields;
-  const db::Status status = cursor.Fetch(fields);
-  if (status == db::kNoData || status == db::kFetchOutOfSequence) return db::kNoData;
-  if (status != db::kOk && status != db::kNullNoIndicator) return status;
-  row.licence = fields[0].text;
-  row.number = fields[1].text;
-  row.name = fields[2].text;
-  row.status = fields[3].text;
-  row.changed = fields[4].text;
-  row.changedBy = fields[5].text;
-  return db::kOk;
-}
-
-int Fill_MndStamm(ExportContext& ctx) {
-  FileSpec spec;
-  spec.path = ctx.outputPath;
-  spec.openingLine = Format("Importdatei : %s fuellen...", spec.path.c_str());
-  return RunFile(ctx, spec, [&](OutputFile& out) {
-    db::Query cursor;
-    MndRow row;
-    return WriteCursor(
-        ctx, out, SQLOpen112Mnd(ctx, cursor), "Fehler in Fkt. SQLOpen112Mnd(). RC: %ld",
-        [&](std::string& line) {
-          const db::Status status = SQLFetch112Mnd(cursor, row);
-          line = FormatRecord({{row.licence, 5},
-                               {row.number, 5},
-                               {row.name, 50},
-                               {row.status, 5},
-                               {row.changed, 14},
-                               {row.changedBy, 50}});
-          return status;
-        },
-        "Fehler in Fkt. SQLFetch112Mnd(). RC: %ld");
-  });
-}
-
-}  // namespace sstkez
+}  // namespace sstkez::mnd

@@ -2,17 +2,75 @@
 
 #include "base/text.h"
 
-namespace sstkez {
-
+namespace sstkez::ftg {
 namespace {
 
-std::string Decimal(const db::Field& field, std::size_t capacity) {
-  return field.null ? std::string() : Cut(Format("%lld", field.integer), capacity);
+constexpr FieldSpec kLayout[] = {
+    {"terminal name", 255}, {"licence", 5}, {"tenant number", 5},   {"year", 4}, {"date", 8},
+    {"day-type text", 20},  {"TT2KRT", 1},  {"calendar number", 3},
+};
+
+// Day type and terminal language are read for the translation only.
+constexpr int kDayTypeColumn = 6;
+constexpr int kLanguageColumn = 7;
+constexpr ColumnSpec kColumns[] = {
+    TextColumn(kTerminal), TextColumn(kYear),    TextColumn(kDate),   TextColumn(kText),
+    TextColumn(kKrt),      IntColumn(kCalendar), IntColumn(kNoField), IntColumn(kNoField),
+};
+
+constexpr std::size_t kTranslationCapacity = 120;
+constexpr std::size_t kKeyCapacity = 4;
+constexpr std::size_t kDayTypeCapacity = 3;
+
+// The day-type text in the terminal's language, looked up for every row.
+class Translations : public RowHandler {
+ public:
+  // Prepared once per tenant, before the holiday cursor opens; a failure
+  // here only means that no translation is found.
+  void BeforeCursor(ExportContext& ctx) override {
+    prepared_ =
+        ctx.db().Prepare(TranslationSql(ctx.current.schema), {db::Text(kTranslationCapacity)},
+                         {std::string(), std::string(), 0LL}, db::Mode::kTolerant, lookup_);
+  }
+
+  Result OnRow(ExportContext& /*ctx*/, const db::Row& row, Record& record,
+               OutputFile& out) override {
+    const db::Field& dayType = row[kDayTypeColumn];
+    const std::string key = Cut(
+        (dayType.null ? std::string() : Cut(Format("%lld", dayType.integer), kDayTypeCapacity)) +
+            "#",
+        kKeyCapacity);
+    const long long language = row[kLanguageColumn].null ? 0 : row[kLanguageColumn].integer;
+    const std::string translation = SQLReadTranslation(key, "TT2TXT", language);
+    if (!translation.empty()) record[kText] = Cut(translation, kLayout[kText].width);
+    return out.Write(record);
+  }
+
+ private:
+  // The first translation of `key` for `fieldName` in `language`; empty when
+  // there is none, it is NULL, or the lookup fails.
+  std::string SQLReadTranslation(const std::string& key, const std::string& fieldName,
+                                 long long language) {
+    if (!prepared_.ok()) return {};
+    db::Status status = lookup_.Open({key, fieldName, language});
+    db::Row fields;
+    if (status.ok()) status = lookup_.Fetch(fields);
+    lookup_.Close();
+    if (status.code() != db::kOk && status.code() != db::kNullNoIndicator) return {};
+    return fields[0].text;
+  }
+
+  db::Query lookup_;
+  db::Status prepared_;
+};
+
+std::unique_ptr<RowHandler> MakeHandler(ExportContext& /*ctx*/, const std::string* /*selection*/) {
+  return std::make_unique<Translations>();
 }
 
 }  // namespace
 
-std::string FtgCursorSql(const db::Dialect& dialect, const std::string& schema) {
+std::string CursorSql(const db::Dialect& dialect, const std::string& schema, bool /*selective*/) {
   const std::string day = dialect.Date("KA2DTM");
   return "select distinct ZLSTRM ," + dialect.DateText(day, "YYYY") + " Jahr ," +
          dialect.DateText(day, "YYYYMMDD") +
@@ -24,88 +82,24 @@ std::string FtgCursorSql(const db::Dialect& dialect, const std::string& schema) 
          dialect.NullsLast();
 }
 
-db::Status SQLOpenFtg(ExportContext& ctx, db::Query& cursor) {
-  const db::Status status = ctx.db().Prepare(FtgCursorSql(ctx.db().dialect(), ctx.current.schema),
-                                             {db::Text(255), db::Text(4), db::Text(8), db::Text(20),
-                                              db::Text(1), db::Int(), db::Int(), db::Int()},
-                                             {}, db::Mode::kStream, cursor);
-  if (status != db::kOk) return status;
-  return cursor.Open();
+std::string TranslationSql(const std::string& schema) {
+  return "select DI2TXT  from " + schema +
+         ".QVS122DI2  where ((DI2KEY=:b0 and DI2FNA=:b1) and DI2SPR=:b2)";
 }
 
-db::Status SQLFetchFtg(db::Query& cursor, HolidayRow& row) {
-  db::Row fields;
-  const db::Status status = cursor.Fetch(fields);
-  if (status == db::kNoData || status == db::kFetchOutOfSequence) return db::kNoData;
-  if (status != db::kOk && status != db::kNullNoIndicator) return status;
-  row.terminal = fields[0].text;
-  row.year = fields[1].text;
-  row.date = fields[2].text;
-  row.text = fields[3].text;
-  row.krt = fields[4].text;
-  row.calendar = Decimal(fields[5], 3);
-  row.dayType = Decimal(fields[6], 3);
-  row.language = fields[7].null ? 0 : fields[7].integer;
-  return db::kOk;
-}
+const FileType kFileType = {
+    .code = "FTG",
+    .usage = "FTG  f. Feiertage",
+    .writer = "Fill_Ftg",
+    .tenantLoop = true,
+    .openingFormat = "Importdatei: %s fuellen...",
+    .openFailure = "Fehler in Fkt. SQLOpenFtg(). RC: %ld",
+    .fetchFailure = "Fehler in Fkt. SQLFetchFtg(). RC: %ld",
+    .layout = kLayout,
+    .cursor = {.sql = CursorSql, .columns = kColumns},
+    .licenceField = kLicence,
+    .tenantField = kTenant,
+    .handler = MakeHandler,
+};
 
-db::Status SQLPrepareTranslation(ExportContext& ctx, db::Query& lookup) {
-  return ctx.db().Prepare("select DI2TXT  from " + ctx.current.schema +
-                              ".QVS122DI2  where ((DI2KEY=:b0 and DI2FNA=:b1) and DI2SPR=:b2)",
-                          {db::Text(120)}, {std::string(), std::string(), 0LL}, db::Mode::kTolerant,
-                          lookup);
-}
-
-db::Status SQLReadTranslation(db::Query& lookup, const std::string& key,
-                              const std::string& fieldName, long long language,
-                              std::string& result) {
-  result.clear();
-  if (!lookup.valid()) return db::kFetchOutOfSequence;
-  db::Status status = lookup.Open({key, fieldName, language});
-  db::Row fields;
-  // A lookup that could not be opened makes its fetch fail as well.
-  if (status == db::kOk) status = lookup.Fetch(fields);
-  lookup.Close();
-  if (status == db::kOk || status == db::kNullNoIndicator) result = fields[0].text;
-  return status;
-}
-
-int Fill_Ftg(ExportContext& ctx) {
-  FileSpec spec;
-  spec.path = ctx.outputPath;
-  spec.openingLine = Format("Importdatei: %s fuellen...", spec.path.c_str());
-  return RunTenantFile(ctx, spec, [&](OutputFile& out) {
-    // Prepared once per tenant, before the holiday cursor opens; a failure
-    // here only means that no translation is found.
-    db::Query lookup;
-    (void)SQLPrepareTranslation(ctx, lookup);
-
-    db::Query cursor;
-    HolidayRow row;
-    std::string translation;
-    return WriteCursor(
-        ctx, out, SQLOpenFtg(ctx, cursor), "Fehler in Fkt. SQLOpenFtg(). RC: %ld",
-        [&](std::string& line) {
-          row = HolidayRow{};
-          const db::Status status = SQLFetchFtg(cursor, row);
-          if (status != db::kOk) return status;
-          row.licence = ctx.current.licence;
-          row.tenant = ctx.current.number;
-          const std::string key = Cut(row.dayType + "#", 4);
-          (void)SQLReadTranslation(lookup, key, "TT2TXT", row.language, translation);
-          if (!translation.empty()) row.text = Cut(translation, 20);
-          line = FormatRecord({{row.terminal, 255},
-                               {row.licence, 5},
-                               {row.tenant, 5},
-                               {row.year, 4},
-                               {row.date, 8},
-                               {row.text, 20},
-                               {row.krt, 1},
-                               {row.calendar, 3}});
-          return status;
-        },
-        "Fehler in Fkt. SQLFetchFtg(). RC: %ld");
-  });
-}
-
-}  // namespace sstkez
+}  // namespace sstkez::ftg

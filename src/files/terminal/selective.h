@@ -5,25 +5,10 @@
 
 #include <string>
 
-#include "export/frame.h"
+#include "export/context.h"
+#include "export/result.h"
 
 namespace sstkez {
-
-// One row of a download job. Capacities in characters; a NULL leaves a text
-// empty and a number 0.
-struct AswDnlRow {
-  std::string key;      // DnlKey, 14
-  long long lfd = 0;    // DnlLfd, the processing order
-  std::string tenant;   // DnlMnd, 5
-  std::string licence;  // DnlLiz, 5
-  std::string badge;    // DnlAsw, 49; empty when the row names no badge
-  long long kze = 0;    // DnlKze
-  std::string kzu;      // DnlKzu, 1
-  std::string kmp;      // DnlKmp, 1
-  std::string bkl;      // DnlBkl, 5
-  long long sta = 0;    // DnlSta
-  std::string erf;      // DnlErf, 49
-};
 
 // The job query (job key as :b0, rows in DnlLfd order), the schema lookup of
 // a tenant (tenant number, licence) and the control areas of an
@@ -37,11 +22,11 @@ std::string ZKOzurBKLSql();
 // schema and calls the badge master and authorisation-class update writers
 // for its badge, and the 20P, 35P and 41P update writers for every control
 // area of each of the badge's classes (no de-duplication).
-// Returns 0 when the job is done (also when it has no rows; a row whose
-// tenant is unknown is logged and skipped), 2 on a database error of its own
-// steps (also when the job's rows cannot all be read: then no row is
-// processed), 3 when the rows do not fit in memory, else the non-zero result
+// Returns kDone when the job is done (also when it has no rows; a row whose
+// tenant is unknown is logged and skipped), kDbFailed on a database error of
+// its own steps (also when the job's rows cannot all be read: then no row is
+// processed), kNoMemory when the rows do not fit in memory, else the result
 // of the update writer that failed. Records written before a failure stay.
-int Fill_SelAswDnl(ExportContext& ctx, const std::string& jobKey);
+Result Fill_SelAswDnl(ExportContext& ctx, const std::string& jobKey);
 
 }  // namespace sstkez

@@ -4,18 +4,14 @@
 #include "base/text.h"
 #include "files/absence/fcd.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
 
+using testing::AddTenant;
 using testing::EngineTest;
 using testing::Harness;
-
-void AddTenant(testing::TestDatabase& db, const std::string& licence, const std::string& number,
-               const std::string& schema) {
-  db.Exec("QVSYSTEM", "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES ('" +
-                          licence + "','" + number + "','" + schema + "','1',0);");
-}
 
 void AddCode(testing::TestDatabase& db, const std::string& schema, const std::string& values) {
   db.Exec(schema,
@@ -26,9 +22,8 @@ void AddCode(testing::TestDatabase& db, const std::string& schema, const std::st
 std::string Record(const std::string& licence, const std::string& tenant, const std::string& number,
                    const std::string& krt, const std::string& text, const std::string& type,
                    const std::string& code) {
-  return FormatRecord(
-             {{licence, 5}, {tenant, 5}, {number, 3}, {krt, 2}, {text, 50}, {type, 5}, {code, 5}}) +
-         "\r\n";
+  return testing::Line(
+      {{licence, 5}, {tenant, 5}, {number, 3}, {krt, 2}, {text, 50}, {type, 5}, {code, 5}});
 }
 
 // One function code per case, in the order of their numbers; an empty
@@ -76,7 +71,7 @@ TEST_P(FcdTest, RecordCases) {
   FillCases(*db, "M001");
   Harness h(*db);
   const std::string path = h.Output("fcd.imp");
-  ASSERT_EQ(Fill_Fcd(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, fcd::kFileType), Result::kDone) << h.AllMessages();
   const std::string content = Harness::ReadFile(path);
   EXPECT_EQ(content, Expected("L0001", "1"));
   ASSERT_EQ(content.size() % 78, 0u);
@@ -98,7 +93,7 @@ TEST_P(FcdTest, TenantsWithoutCodesAndSharedSchema) {
   AddCode(*db, "M001", "7,'A','a','T','9',1");
   Harness h(*db);
   const std::string path = h.Output("fcd.imp");
-  ASSERT_EQ(Fill_Fcd(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, fcd::kFileType), Result::kDone) << h.AllMessages();
   EXPECT_EQ(Harness::ReadFile(path), Record("L0001", "1", "7", "A", "a", "T", "9") +
                                          Record("L0003", "3", "7", "A", "a", "T", "9"));
 }
@@ -113,7 +108,7 @@ TEST_P(FcdTest, MissingTableInSecondTenantKeepsFirstTenantsRecords) {
   db->Exec("M002", "DROP TABLE Qvs131Fcd;");
   Harness h(*db);
   const std::string path = h.Output("fcd.imp");
-  EXPECT_EQ(Fill_Fcd(h.ctx), kWriterDbError);
+  EXPECT_EQ(WriteFile(h.ctx, fcd::kFileType), Result::kDbFailed);
   EXPECT_EQ(Harness::ReadFile(path), Record("L0001", "1", "7", "A", "a", "T", "9"));
   EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenFcd(). RC: %ld", db::kTableMissing)))
       << h.AllMessages();
@@ -129,7 +124,7 @@ TEST(FcdEnginesTest, SameBytesOnEveryEngine) {
     FillCases(db, "M001");
     Harness h(db);
     const std::string path = h.Output("fcd.imp");
-    EXPECT_EQ(Fill_Fcd(h.ctx), kWriterOk);
+    EXPECT_EQ(WriteFile(h.ctx, fcd::kFileType), Result::kDone);
     return Harness::ReadFile(path);
   }));
 }

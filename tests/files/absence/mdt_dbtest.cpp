@@ -195,7 +195,7 @@ TEST_P(MdtTest, RecordsOfOneTenant) {
     db->Exec("M001", kTenantBase + c.tenant);
     Harness h(*db);
     const std::string path = h.Output("mdt.imp");
-    ASSERT_EQ(Fill_Mdt(h.ctx), kWriterOk) << h.AllMessages();
+    ASSERT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kDone) << h.AllMessages();
     EXPECT_EQ(Harness::ReadFile(path), Lines(c.expected));
   }
 }
@@ -215,7 +215,7 @@ TEST_P(MdtTest, TenantsKeepToTheirOwnBadges) {
   db->Exec("M002", Absence(9, Day(-3).sql, Day(-3).sql, 1));
   Harness h(*db);
   const std::string path = h.Output("mdt.imp");
-  ASSERT_EQ(Fill_Mdt(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kDone) << h.AllMessages();
   Line second = On(Day(-3), "3", "B4711");
   second.licence = "L2";
   second.tenant = "2";
@@ -240,7 +240,7 @@ TEST_P(MdtTest, Failures) {
   {
     Harness h(*db);
     h.ctx.outputPath = (h.out.path() / "missing" / "mdt.imp").string();
-    EXPECT_EQ(Fill_Mdt(h.ctx), kWriterOpenFailed);
+    EXPECT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kFileFailed);
     EXPECT_EQ(h.messages, std::vector<std::string>{"Oeffnen der Datei " + h.ctx.outputPath +
                                                    " fehlgeschlagen"});
   }
@@ -249,7 +249,7 @@ TEST_P(MdtTest, Failures) {
     // tenant's line stays.
     Harness h(*db);
     const std::string path = h.Output("mdt.imp");
-    EXPECT_EQ(Fill_Mdt(h.ctx), kWriterDbError);
+    EXPECT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kDbFailed);
     EXPECT_EQ(Harness::ReadFile(path), On(Day(-3), "2").Text());
     ASSERT_EQ(h.messages.size(), 6u) << h.AllMessages();
     EXPECT_EQ(h.messages[2], "Schema: M002  Lizenz: L2  Mandant: 2");
@@ -266,12 +266,12 @@ TEST(MdtMappingTest, StatusAsWritten) {
   } cases[] = {{"2", "2"},  {"3", "3"},  {"5", "2"},  {"7", "3"}, {"9", "3"},
                {"10", "3"}, {"0", "0"},  {"1", "0"},  {"4", "0"}, {"6", "0"},
                {"8", "0"},  {"11", "0"}, {"-1", "0"}, {"", "0"},  {"x", "0"}};
-  for (const auto& c : cases) EXPECT_EQ(MapMdtStatus(c.fetched), c.written) << c.fetched;
+  for (const auto& c : cases) EXPECT_EQ(mdt::MapStatus(c.fetched), c.written) << c.fetched;
 }
 
-TEST(MdtTextTest, OracleQueryAndRecordWidth) {
+TEST(MdtTextTest, OracleQuery) {
   EXPECT_EQ(
-      MdtQuerySql(db::Dialect(db::Engine::kOracle), "M001"),
+      mdt::CursorSql(db::Dialect(db::Engine::kOracle), "M001", false),
       "select distinct to_char(BAKDTM,'dd.mm.yyyy') Datum ,ASWNUM AswNum ,FCDTXT FcdTxt ,' ' "
       "Konstante ,BVFGEN BvfGen ,FCDKRT FcdKrt ,FCDNUM FcdNum from M001.QVS382BVF "
       ",M001.QVS131FCD ,QVSYSTEM.QVS301ASW ,QVSYSTEM.QVS133BAK where ASWGVO <= trunc(sysdate) "
@@ -281,7 +281,6 @@ TEST(MdtTextTest, OracleQueryAndRecordWidth) {
       "null and FCDKRT > ' ' and exists (select 1 from M001.QVS329ZTG ,M001.QVS140AZV where "
       "ZTGPNR = BVFPNR and ZTGVON = BAKDTM and ZTGAZT = AZVNUM and AZVGVO <= ZTGVON and (AZVGBI "
       "is null or AZVGBI >= ZTGVON) and AZVSOL > 0) order by 2, 1, 7, 5, 3, 6");
-  EXPECT_EQ(FormatMdtRecord(MdtRow{}).size(), 105u);
 }
 
 TEST(MdtEnginesTest, SameBytesOnEveryEngine) {
@@ -299,7 +298,7 @@ TEST(MdtEnginesTest, SameBytesOnEveryEngine) {
     db.Exec("M001", tenant);
     Harness h(db);
     const std::string path = h.Output("mdt.imp");
-    EXPECT_EQ(Fill_Mdt(h.ctx), kWriterOk) << h.AllMessages();
+    EXPECT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kDone) << h.AllMessages();
     const std::string content = Harness::ReadFile(path);
     EXPECT_FALSE(content.empty());
     return content;

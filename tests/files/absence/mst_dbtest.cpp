@@ -203,7 +203,7 @@ TEST_P(MstTest, RecordsOfOneTenant) {
     db->Exec("M001", kTenantBase + c.tenant);
     Harness h(*db);
     const std::string path = h.Output("mst.imp");
-    ASSERT_EQ(Fill_Mst(h.ctx), kWriterOk) << h.AllMessages();
+    ASSERT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kDone) << h.AllMessages();
     EXPECT_EQ(Harness::ReadFile(path), Lines(c.expected));
   }
 }
@@ -226,7 +226,7 @@ TEST_P(MstTest, TenantsKeepToTheirOwnBadges) {
   db->Exec("M002", Absence("4711", 10, Day(-3).sql, Day(-1).sql, 1));
   Harness h(*db);
   const std::string path = h.Output("mst.imp");
-  ASSERT_EQ(Fill_Mst(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kDone) << h.AllMessages();
   Line second = With("B4711", "3");
   second.licence = "L2";
   second.tenant = "2";
@@ -251,7 +251,7 @@ TEST_P(MstTest, Failures) {
   {
     Harness h(*db);
     h.ctx.outputPath = (h.out.path() / "missing" / "mst.imp").string();
-    EXPECT_EQ(Fill_Mst(h.ctx), kWriterOpenFailed);
+    EXPECT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kFileFailed);
     EXPECT_EQ(h.messages, std::vector<std::string>{"Oeffnen der Datei " + h.ctx.outputPath +
                                                    " fehlgeschlagen."});
   }
@@ -260,7 +260,7 @@ TEST_P(MstTest, Failures) {
     // tenant's line stays.
     Harness h(*db);
     const std::string path = h.Output("mst.imp");
-    EXPECT_EQ(Fill_Mst(h.ctx), kWriterDbError);
+    EXPECT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kDbFailed);
     EXPECT_EQ(Harness::ReadFile(path), Lines({With("1_4711")}));
     ASSERT_EQ(h.messages.size(), 6u) << h.AllMessages();
     EXPECT_EQ(h.messages[2], "Schema:M002 Lizenz:L2 Mandant:2");
@@ -277,12 +277,12 @@ TEST(MstMappingTest, StatusAsWritten) {
   } cases[] = {{"0", "0"},  {"5", "5"},   {"7", "7"},   {"8", "4"},  {"9", "7"},
                {"10", "3"}, {"11", "4"},  {"12", "4"},  {"13", "6"}, {"14", "7"},
                {"15", "7"}, {"16", "16"}, {"-1", "-1"}, {"", ""},    {"x", "x"}};
-  for (const auto& c : cases) EXPECT_EQ(MapMstStatus(c.fetched), c.written) << c.fetched;
+  for (const auto& c : cases) EXPECT_EQ(mst::MapStatus(c.fetched), c.written) << c.fetched;
 }
 
-TEST(MstTextTest, OracleQueryAndRecordWidth) {
+TEST(MstTextTest, OracleQuery) {
   EXPECT_EQ(
-      MstQuerySql(db::Dialect(db::Engine::kOracle), "M001"),
+      mst::CursorSql(db::Dialect(db::Engine::kOracle), "M001", false),
       "select distinct COALESCE(ASWNUM, :b0 || '_' || PNRNUM) AswNum ,BVFGEN Status ,"
       "to_char(BVFVON,'DD.MM.YYYY') || ' - ' || to_char(BVFBIS,'DD.MM.YYYY') VonBis ,FCDTXT "
       "FcdTxt ,' ' Statusbesch ,FCDKRT FcdKrt ,BVFKST BvfKst ,to_char(BVFVON,'yyyymmdd') Von ,"
@@ -293,8 +293,6 @@ TEST(MstTextTest, OracleQueryAndRecordWidth) {
       "trunc(sysdate)) where BVFBIS >= last_day(add_months(CURRENT_DATE, -16)) + 1 and BVFGEN < "
       "16 and FCDMAP = 1 and ZUOGVO <= BVFVON and (ZUOGBI is null or ZUOGBI >= BVFVON) order by "
       "1, 8, 2, 11, 3, 10, 7, 9, 4, 6");
-  MstRecord r;
-  EXPECT_EQ(FormatMstRecord(r).size(), 210u);
 }
 
 TEST(MstEnginesTest, SameBytesOnEveryEngine) {
@@ -309,7 +307,7 @@ TEST(MstEnginesTest, SameBytesOnEveryEngine) {
                         Absence("4712", 2, Day(-60).sql, Day(-59).sql, 2, "'K\xE2\x82\xAC'"));
     Harness h(db);
     const std::string path = h.Output("mst.imp");
-    EXPECT_EQ(Fill_Mst(h.ctx), kWriterOk) << h.AllMessages();
+    EXPECT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kDone) << h.AllMessages();
     return Harness::ReadFile(path);
   }));
 }

@@ -131,11 +131,11 @@ TEST(ApplyPraemieTest, FirstExactMatchWins) {
       {"", "Flex"},
   };
   for (const auto& c : cases) {
-    SaldoRecord record;
+    SaldoRecord record(kSaldoFieldCount);
     InitSaldoRecord(record);
-    record.F10 = "Flex";
+    record[kF10] = "Flex";
     ApplyPraemie(list, c.pnr, record);
-    EXPECT_EQ(record.F10, c.f10) << c.pnr;
+    EXPECT_EQ(record[kF10], c.f10) << c.pnr;
   }
 }
 

@@ -103,11 +103,11 @@ TEST(FillFlexFieldsTest, WorkedExamples) {
     values.UGE = -2;
     values.UAN = 12345.5;
     values.SAT = 0.5;
-    SaldoRecord record;
+    SaldoRecord record(kSaldoFieldCount);
     InitSaldoRecord(record);
     FillFlexFields(FlexConfig{{c.entry}}, record, values);
-    EXPECT_EQ(record.F01, c.text) << c.entry.label;
-    EXPECT_EQ(record.F01.size(), 20u);
+    EXPECT_EQ(record[kF01], c.text) << c.entry.label;
+    EXPECT_EQ(record[kF01].size(), 20u);
   }
 }
 
@@ -115,7 +115,7 @@ TEST(FillFlexFieldsTest, FieldNumbersAndSharedSums) {
   SaldoValues values;
   values.DayBalance[0] = 135;
   values.UVJ = 2;
-  SaldoRecord record;
+  SaldoRecord record(kSaldoFieldCount);
   InitSaldoRecord(record);
   const FlexConfig config{{
       Entry("F02", "Erst", {"SA1"}),
@@ -127,11 +127,11 @@ TEST(FillFlexFieldsTest, FieldNumbersAndSharedSums) {
       Entry("F10", "Zehn mit langem Text", {"UVJ"}),
   }};
   FillFlexFields(config, record, values);
-  EXPECT_EQ(record.F02, "Dann         137,00 ");
+  EXPECT_EQ(record[kF02], "Dann         137,00 ");
   EXPECT_EQ(values.FlexSum[1], 137);
-  EXPECT_EQ(record.F03, "Drei           2,00 ");
-  EXPECT_EQ(record.F10, "Zehn mit lan   2,00 ");
-  for (const auto* untouched : {&record.F01, &record.F04, &record.F09}) {
+  EXPECT_EQ(record[kF03], "Drei           2,00 ");
+  EXPECT_EQ(record[kF10], "Zehn mit lan   2,00 ");
+  for (const auto* untouched : {&record[kF01], &record[kF04], &record[kF09]}) {
     EXPECT_EQ(*untouched, "");
   }
   EXPECT_EQ(values.FlexSum[0], 0);
@@ -232,7 +232,7 @@ TEST_F(ReadFlexConfigTest, KeysOutsideOneToTenTakeEntries) {
   EXPECT_EQ(Keys(), (std::vector<std::string>{"F00", "F11", "FAB"}));
   SaldoValues values;
   values.UVJ = 5;
-  SaldoRecord record;
+  SaldoRecord record(kSaldoFieldCount);
   InitSaldoRecord(record);
   FillFlexFields(config_, record, values);
   EXPECT_EQ(FormatSaldoRecord(record).substr(226, 200), std::string(200, ' '));

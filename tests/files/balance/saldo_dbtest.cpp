@@ -63,7 +63,7 @@ std::string Trimmed(std::string text) {
 }
 
 struct SaldoRun {
-  int result = -1;
+  Result result = Result::kDbFailed;
   std::string file;
   std::vector<std::string> lines;  // without CR LF
 };
@@ -111,7 +111,8 @@ class SaldoTest : public EngineTest {
     }
     SaldoRun run;
     const std::string path = h.Output("saldo.imp");
-    run.result = FillSaldoFrom(h.ctx, workDir);
+    h.ctx.workDir = workDir;
+    run.result = WriteFile(h.ctx, saldo::kFileType);
     run.file = Harness::ReadFile(path);
     for (std::size_t pos = 0; pos < run.file.size();) {
       const std::size_t end = run.file.find("\r\n", pos);
@@ -158,7 +159,7 @@ TEST_P(SaldoTest, BadgesValidTodayOfTheTenant) {
 
   Harness h(*db);
   const SaldoRun run = Run(h, std::nullopt, std::nullopt);
-  ASSERT_EQ(run.result, kWriterOk) << h.AllMessages();
+  ASSERT_EQ(run.result, Result::kDone) << h.AllMessages();
   std::vector<std::string> got;
   for (const auto& line : run.lines) got.push_back(Trimmed(Field(line, "Idn")));
   std::vector<std::string> expected;
@@ -179,7 +180,7 @@ TEST_P(SaldoTest, BadgeWithoutBalanceRowsHasTheInitialTexts) {
   AddBadge("M001", "A1001", "1001", "1");
   Harness h(*db);
   const SaldoRun run = Run(h, std::nullopt, std::nullopt);
-  ASSERT_EQ(run.result, kWriterOk) << h.AllMessages();
+  ASSERT_EQ(run.result, Result::kDone) << h.AllMessages();
   std::string expected =
       "A1001" + std::string(45, ' ') + "S1      L1   1    " + std::string(8, ' ');
   for (int i = 0; i < 15; ++i) expected += kZero;
@@ -197,7 +198,8 @@ TEST_P(SaldoTest, OutputFileCannotBeCreated) {
   AddTenant("L1", "1", "M001", "1000");
   Harness h(*db);
   h.ctx.outputPath = (h.out.path() / "missing" / "saldo.imp").string();
-  EXPECT_EQ(FillSaldoFrom(h.ctx, h.out.path()), kWriterOpenFailed);
+  h.ctx.workDir = h.out.path();
+  EXPECT_EQ(WriteFile(h.ctx, saldo::kFileType), Result::kFileFailed);
   EXPECT_EQ(h.messages, (std::vector<std::string>{"Oeffnen der Datei " + h.ctx.outputPath +
                                                   " fehlgeschlagen"}));
 }
@@ -232,7 +234,7 @@ TEST_P(SaldoTest, BadgeWithEveryRow) {
   db->Exec("M001", EveryRowFixture());
   Harness h(*db);
   const SaldoRun run = Run(h, std::nullopt, std::nullopt);
-  ASSERT_EQ(run.result, kWriterOk) << h.AllMessages();
+  ASSERT_EQ(run.result, Result::kDone) << h.AllMessages();
   ASSERT_EQ(run.lines.size(), 1u);
   const std::map<std::string, std::string> expected = {
       {"W01", LocalDate(-1, "%Y%m%d")},
@@ -276,7 +278,8 @@ std::string FullRunBytes(testing::TestDatabase& db) {
   std::ofstream(workDir / "SaldoKEZ.ini", std::ios::binary)
       << "F01=SA1,SA2\nT01=Saldo\nF02=SVJ,SGE\nT02=Schicht\nF03=UVJ,ULJ,UGE\n";
   h.Output("saldo.imp");
-  EXPECT_EQ(FillSaldoFrom(h.ctx, workDir), kWriterOk) << h.AllMessages();
+  h.ctx.workDir = workDir;
+  EXPECT_EQ(WriteFile(h.ctx, saldo::kFileType), Result::kDone) << h.AllMessages();
   return Harness::ReadFile(h.ctx.outputPath);
 }
 
@@ -361,7 +364,7 @@ TEST_P(SaldoTest, DateRulesAndNullValues) {
     db->Exec("M001", c.rows);
     Harness h(*db);
     const SaldoRun run = Run(h, "F01=SVJ\nT01=Jahr\nF02=SGE,SVP\nT02=Tag\n", std::nullopt);
-    ASSERT_EQ(run.result, kWriterOk) << h.AllMessages();
+    ASSERT_EQ(run.result, Result::kDone) << h.AllMessages();
     ASSERT_EQ(run.lines.size(), 1u);
     for (const auto& [name, text] : c.fields) {
       EXPECT_EQ(Field(run.lines[0], name), text) << name;
@@ -394,7 +397,7 @@ TEST_P(SaldoTest, FlexibleColumnsFromTheWorkingDirectory) {
                            "T10=Anspruch\r\n"
                            "F04=UVJ",
                            std::nullopt);
-  ASSERT_EQ(run.result, kWriterOk) << h.AllMessages();
+  ASSERT_EQ(run.result, Result::kDone) << h.AllMessages();
   EXPECT_TRUE(h.Logged("Flexible Saldenwerte: YES")) << h.AllMessages();
   ASSERT_EQ(run.lines.size(), 1u);
   const std::map<std::string, std::string> expected = {
@@ -428,7 +431,7 @@ TEST_P(SaldoTest, BonusTextsForTenantsOfSite60714) {
                            "2005\r\n"
                            "2001 1 1\r\n" +
                                longLine);
-  ASSERT_EQ(run.result, kWriterOk) << h.AllMessages();
+  ASSERT_EQ(run.result, Result::kDone) << h.AllMessages();
   const std::map<std::string, std::string> expected = {
       {"A2001", "ZG  12,5%  ZK     7%"}, {"A2002", "ZG   0,5%  ZK  3,25%"},
       {"A2003", "ZG  0,75%  ZK 00,00%"}, {"A2004", "ZG     7%  ZK      %"},
@@ -461,7 +464,7 @@ TEST_P(SaldoTest, MissingBonusFile) {
     AddBadge("M001", "A1001", "1001", "1");
     Harness h(*db);
     const SaldoRun run = Run(h, std::nullopt, std::nullopt);
-    EXPECT_EQ(run.result, kWriterOk) << h.AllMessages();
+    EXPECT_EQ(run.result, Result::kDone) << h.AllMessages();
     ASSERT_EQ(run.lines.size(), 1u);
     EXPECT_EQ(Field(run.lines[0], "F10"), kBlankFlex);
     EXPECT_EQ(h.Logged("Oeffnen der Praemiensystemdatei ist fehlgeschlagen"), c.messages)
@@ -507,7 +510,7 @@ TEST_P(SaldoTest, FailuresStopTheRunAndKeepEarlierLines) {
     if (!c.setup.empty()) db->Exec("M001", c.setup);
     Harness h(*db);
     const SaldoRun run = Run(h, std::nullopt, std::nullopt);
-    EXPECT_EQ(run.result, kWriterDbError);
+    EXPECT_EQ(run.result, Result::kDbFailed);
     std::vector<std::string> got;
     for (const auto& line : run.lines) got.push_back(Trimmed(Field(line, "Idn")));
     EXPECT_EQ(got, c.badges);
@@ -549,7 +552,7 @@ TEST(SaldoSqlTest, OracleStatements) {
       {AmpelkontoSql(oracle, "M001"),
        "select TagAkp  from M001.Qvs327Tag  where TagPnr=:b0 and TagTag=(select max(TagTag)  "
        "from M001.Qvs327Tag  where TagPnr=:b1 and TagTag<trunc(sysdate))"},
-      {SaldCursorSql(oracle, "M001"),
+      {saldo::CursorSql(oracle, "M001", false),
        "select distinct ASWNUM ,AWVSTO ,ASWLIZ ,ASWMND ,ASWPNR  from QVSYSTEM.QVS301ASW "
        ",QVSYSTEM.QVS113AWV ,M001.QVS300PNR  where (((ASWNUM=AWVNUM and ASWPNR=PNRNUM) and "
        "ASWMND=:b0) and ((ASWGVO<=trunc(sysdate) and ASWGBI is null ) or "

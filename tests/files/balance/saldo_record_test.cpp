@@ -47,12 +47,12 @@ TEST(SaldoFieldTest, AkpField) {
 }
 
 TEST(SaldoRecordTest, InitClearsTheRecordAndSetsInitialTexts) {
-  SaldoRecord record;
-  record.Idn = "4711";
-  record.W01 = "20240131";
-  record.W02 = "+     2,05";
-  record.F10 = "ZG  12,5%  ZK     7%";
-  record.Akp = "    2";
+  SaldoRecord record(kSaldoFieldCount);
+  record[kIdn] = "4711";
+  record[kW01] = "20240131";
+  record[kW02] = "+     2,05";
+  record[kF10] = "ZG  12,5%  ZK     7%";
+  record[kAkp] = "    2";
   InitSaldoRecord(record);
 
   const std::string line = FormatSaldoRecord(record);
@@ -67,20 +67,18 @@ TEST(SaldoRecordTest, FieldsAtTheirPositions) {
   // Each field full to its width with its own character; then one character
   // too many in every field, which must not move a later field.
   const struct {
-    std::string SaldoRecord::*member;
+    SaldoField field;
     std::size_t position, width;  // position counted from 1
   } layout[] = {
-      {&SaldoRecord::Idn, 1, 50},   {&SaldoRecord::Sto, 51, 8},   {&SaldoRecord::Liz, 59, 5},
-      {&SaldoRecord::Mnd, 64, 5},   {&SaldoRecord::W01, 69, 8},   {&SaldoRecord::W02, 77, 10},
-      {&SaldoRecord::W03, 87, 10},  {&SaldoRecord::W09, 147, 10}, {&SaldoRecord::W16, 217, 10},
-      {&SaldoRecord::F01, 227, 20}, {&SaldoRecord::F02, 247, 20}, {&SaldoRecord::F10, 407, 20},
-      {&SaldoRecord::Akp, 427, 5},
+      {kIdn, 1, 50},   {kSto, 51, 8},   {kLiz, 59, 5},   {kMnd, 64, 5},   {kW01, 69, 8},
+      {kW02, 77, 10},  {kW03, 87, 10},  {kW09, 147, 10}, {kW16, 217, 10}, {kF01, 227, 20},
+      {kF02, 247, 20}, {kF10, 407, 20}, {kAkp, 427, 5},
   };
   for (const std::size_t extra : {0, 1}) {
-    SaldoRecord record;
+    SaldoRecord record(kSaldoFieldCount);
     InitSaldoRecord(record);
     char mark = 'A';
-    for (const auto& f : layout) record.*f.member = std::string(f.width + extra, mark++);
+    for (const auto& f : layout) record[f.field] = std::string(f.width + extra, mark++);
     const std::string line = FormatSaldoRecord(record);
     ASSERT_EQ(line.size(), kSaldoLineLength) << "extra " << extra;
     EXPECT_EQ(line.back(), 'x');
@@ -93,22 +91,22 @@ TEST(SaldoRecordTest, FieldsAtTheirPositions) {
 }
 
 TEST(SaldoRecordTest, ShortValuesAreBlankFilledOnTheRight) {
-  SaldoRecord record;
+  SaldoRecord record(kSaldoFieldCount);
   InitSaldoRecord(record);
-  record.Idn = "0815";
-  record.Sto = "60714";
-  record.Akp = "    2";
+  record[kIdn] = "0815";
+  record[kSto] = "60714";
+  record[kAkp] = "    2";
   const std::string line = FormatSaldoRecord(record);
   EXPECT_EQ(line.substr(0, 58), "0815" + std::string(46, ' ') + "60714   ");
   EXPECT_EQ(line.substr(426), "    2x");
 }
 
 TEST(SaldoRecordTest, FlexFieldByNumber) {
-  SaldoRecord record;
+  SaldoRecord record(kSaldoFieldCount);
   FlexField(record, 1) = "one";
   FlexField(record, 10) = "ten";
-  EXPECT_EQ(record.F01, "one");
-  EXPECT_EQ(record.F10, "ten");
+  EXPECT_EQ(record[kF01], "one");
+  EXPECT_EQ(record[kF10], "ten");
 }
 
 TEST(SaldoValuesTest, ResetForANewBadge) {
@@ -128,7 +126,7 @@ TEST(SaldoValuesTest, ResetForANewBadge) {
 }
 
 TEST(SaldoValuesTest, FoundRowsFillTheirFields) {
-  SaldoRecord record;
+  SaldoRecord record(kSaldoFieldCount);
   InitSaldoRecord(record);
   SaldoValues values;
   values.UVJ = 12.5;
@@ -142,37 +140,37 @@ TEST(SaldoValuesTest, FoundRowsFillTheirFields) {
   values.TagAkp = 2;
 
   SetCarryOverFields(record, values);
-  EXPECT_EQ(record.W03, "+    12,50");
-  EXPECT_EQ(record.W04, "-     3,00");
-  EXPECT_EQ(record.W08, "      0,00");
+  EXPECT_EQ(record[kW03], "+    12,50");
+  EXPECT_EQ(record[kW04], "-     3,00");
+  EXPECT_EQ(record[kW08], "      0,00");
   SetHolidayDayFields(record, values);
-  EXPECT_EQ(record.W05, "+    30,00");
-  EXPECT_EQ(record.W06, "+     0,25");
-  EXPECT_EQ(record.W07, "+    29,75");
+  EXPECT_EQ(record[kW05], "+    30,00");
+  EXPECT_EQ(record[kW06], "+     0,25");
+  EXPECT_EQ(record[kW07], "+    29,75");
   SetDayBalanceFields(record, values);
-  EXPECT_EQ(record.W01, "20240131");
-  EXPECT_EQ(record.W02, "+     2,05");
-  EXPECT_EQ(record.W09, "-     1,30");
-  EXPECT_EQ(record.W10, "+     0,00");
-  EXPECT_EQ(record.W11, "+    23,59");
-  EXPECT_EQ(record.W12, "-     0,59");
-  EXPECT_EQ(record.W13, "+     1,00");
-  EXPECT_EQ(record.W14, "+     1,59");
-  EXPECT_EQ(record.W15, "+     0,35");  // 125 - 90
-  EXPECT_EQ(record.W16, "-     1,30");  // -90 + 0
+  EXPECT_EQ(record[kW01], "20240131");
+  EXPECT_EQ(record[kW02], "+     2,05");
+  EXPECT_EQ(record[kW09], "-     1,30");
+  EXPECT_EQ(record[kW10], "+     0,00");
+  EXPECT_EQ(record[kW11], "+    23,59");
+  EXPECT_EQ(record[kW12], "-     0,59");
+  EXPECT_EQ(record[kW13], "+     1,00");
+  EXPECT_EQ(record[kW14], "+     1,59");
+  EXPECT_EQ(record[kW15], "+     0,35");  // 125 - 90
+  EXPECT_EQ(record[kW16], "-     1,30");  // -90 + 0
   SetAkpField(record, values);
-  EXPECT_EQ(record.Akp, "    2");
+  EXPECT_EQ(record[kAkp], "    2");
   EXPECT_EQ(FormatSaldoRecord(record).size(), kSaldoLineLength);
 }
 
 TEST(SaldoValuesTest, DayBalanceSumsDoNotOverflow) {
-  SaldoRecord record;
+  SaldoRecord record(kSaldoFieldCount);
   SaldoValues values;
   const auto max = std::numeric_limits<std::int32_t>::max();
   values.DayBalance = {max, max, std::numeric_limits<std::int32_t>::min(), 0, 0, 0, 0};
   SetDayBalanceFields(record, values);
-  EXPECT_EQ(record.W15, "+999999,59");
-  EXPECT_EQ(record.W16, "-     0,01");  // max + min = -1
+  EXPECT_EQ(record[kW15], "+999999,59");
+  EXPECT_EQ(record[kW16], "-     0,01");  // max + min = -1
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "db/dialect.h"
+#include "export/frame.h"
 #include "files/master/aswbkl.h"
 #include "support/engine_test.h"
 
@@ -37,11 +38,11 @@ std::string Line(const std::string& badge, const std::string& bkl, const std::st
   return pad(badge, 50) + pad(bkl, 5) + pad(licence, 5) + pad(tenant, 5) + pad(stm, 1) + "x\r\n";
 }
 
-std::string Classes(const std::vector<AswBklRow>& list) {
+std::string Classes(const std::vector<Record>& list) {
   std::string text;
-  for (const AswBklRow& row : list) {
-    text +=
-        row.badge + "/" + row.bklClass + "/" + row.licence + "/" + row.tenant + "/" + row.stm + " ";
+  for (const Record& row : list) {
+    text += row[aswbkl::kBadge] + "/" + row[aswbkl::kClass] + "/" + row[aswbkl::kLicence] + "/" +
+            row[aswbkl::kTenant] + "/" + row[aswbkl::kStm] + " ";
   }
   return text;
 }
@@ -57,7 +58,7 @@ class AswBklTest : public EngineTest {
 TEST_P(AswBklTest, FullFileValidOnceOrderedByBadgeAndClass) {
   Harness h(*db);
   const std::string path = h.Output("aswbkl.imp");
-  ASSERT_EQ(Fill_AswBkl(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, aswbkl::kFileType), Result::kDone) << h.AllMessages();
   EXPECT_EQ(Harness::ReadFile(path),
             Line("A1", "K0", "L1", "1", "J") + Line("A1", "K1", "L1", "1", "J") +
                 Line("A1", "K3", "L1", "1", "") + Line("A2", "K2", "L2", "2", "S") +
@@ -70,20 +71,20 @@ TEST_P(AswBklTest, UpdateFileAndList) {
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
   const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
-  std::vector<AswBklRow> list;
+  std::vector<Record>& list = h.ctx.aswBklUpdList;
 
-  ASSERT_EQ(Fill_AswBklUpd(h.ctx, "A1", list), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A1"), Result::kDone) << h.AllMessages();
   EXPECT_EQ(Classes(list), "A1/K0/L1/1/J A1/K1/L1/1/J A1/K3/L1/1/ ");
-  EXPECT_FALSE(h.ctx.firstWrite.aswbkl);
+  EXPECT_FALSE(h.ctx.firstWrite.IsSet("aswbkl_upd.imp"));
   EXPECT_EQ(h.messages.front(), "Importdatei : " + path + " fuellen...");
   list.clear();
 
   // A badge without a valid assignment: nothing written, the list stays empty.
-  ASSERT_EQ(Fill_AswBklUpd(h.ctx, "A9", list), kWriterOk);
+  ASSERT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A9"), Result::kDone);
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
 
-  ASSERT_EQ(Fill_AswBklUpd(h.ctx, "A3", list), kWriterOk);
+  ASSERT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A3"), Result::kDone);
   EXPECT_EQ(Classes(list), "A3/K1/L2/2/N ");
   EXPECT_EQ(Harness::ReadFile(path),
             Line("A1", "K0", "L1", "1", "J") + Line("A1", "K1", "L1", "1", "J") +
@@ -94,13 +95,13 @@ TEST_P(AswBklTest, FirstCallOfTheRunStartsAfreshEvenWithoutRows) {
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
   const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
-  std::vector<AswBklRow> list;
+  std::vector<Record>& list = h.ctx.aswBklUpdList;
   // The folder is missing: result 1, the flag stays set, the list untouched.
   h.ctx.outputPath = h.out.path().string() + "/missing";
-  EXPECT_EQ(Fill_AswBklUpd(h.ctx, "A1", list), kWriterOpenFailed);
+  EXPECT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A1"), Result::kFileFailed);
   EXPECT_TRUE(
       h.Logged("Oeffnen der Datei " + UpdatePath(h.ctx, "aswbkl_upd.imp") + " fehlgeschlagen"));
-  EXPECT_TRUE(h.ctx.firstWrite.aswbkl);
+  EXPECT_TRUE(h.ctx.firstWrite.IsSet("aswbkl_upd.imp"));
   EXPECT_TRUE(list.empty());
 
   h.ctx.outputPath = h.out.path().string();
@@ -108,7 +109,7 @@ TEST_P(AswBklTest, FirstCallOfTheRunStartsAfreshEvenWithoutRows) {
   ASSERT_NE(old, nullptr);
   std::fputs("left from an earlier run\r\n", old);
   std::fclose(old);
-  EXPECT_EQ(Fill_AswBklUpd(h.ctx, "A9", list), kWriterOk);
+  EXPECT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A9"), Result::kDone);
   EXPECT_EQ(Harness::ReadFile(path), "");
 }
 
@@ -117,7 +118,7 @@ TEST_P(AswBklTest, QueryFailures) {
   {
     Harness h(*db);
     const std::string path = h.Output("aswbkl.imp");
-    EXPECT_EQ(Fill_AswBkl(h.ctx), kWriterDbError);
+    EXPECT_EQ(WriteFile(h.ctx, aswbkl::kFileType), Result::kDbFailed);
     EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenAswBkl(). RC: %ld", db::kTableMissing)))
         << h.AllMessages();
     EXPECT_FALSE(h.Logged("Import " + path + " fehlgeschlagen."));
@@ -126,8 +127,8 @@ TEST_P(AswBklTest, QueryFailures) {
     Harness h(*db);
     h.ctx.outputPath = h.out.path().string();
     const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
-    std::vector<AswBklRow> list;
-    EXPECT_EQ(Fill_AswBklUpd(h.ctx, "A1", list), kWriterDbError);
+    std::vector<Record>& list = h.ctx.aswBklUpdList;
+    EXPECT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A1"), Result::kDbFailed);
     EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenAswBkl_Sel(). RC: %ld", db::kTableMissing)))
         << h.AllMessages();
     EXPECT_FALSE(h.Logged("Import " + path + " fehlgeschlagen."));
@@ -143,22 +144,23 @@ TEST(AswBklEnginesTest, SameBytesOnEveryEngine) {
     db.Exec("QVSYSTEM", kAssignments);
     Harness h(db);
     const std::string path = h.Output("aswbkl.imp");
-    EXPECT_EQ(Fill_AswBkl(h.ctx), kWriterOk);
+    EXPECT_EQ(WriteFile(h.ctx, aswbkl::kFileType), Result::kDone);
     std::string result = Harness::ReadFile(path);
     h.ctx.outputPath = h.out.path().string();
-    std::vector<AswBklRow> list;
-    for (const char* badge : {"A2", "A1"}) EXPECT_EQ(Fill_AswBklUpd(h.ctx, badge, list), 0);
+    for (const char* badge : {"A2", "A1"}) {
+      EXPECT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, badge), Result::kDone);
+    }
     return result + Harness::ReadFile(UpdatePath(h.ctx, "aswbkl_upd.imp"));
   }));
 }
 
 TEST(AswBklTextTest, OracleStatements) {
   const db::Dialect oracle(db::Engine::kOracle);
-  EXPECT_EQ(AswBklSql(oracle, false),
+  EXPECT_EQ(aswbkl::CursorSql(oracle, "", false),
             "select distinct BKLASW ,BKLBKL ,BKLLIZ ,BKLMND ,BKLSTM  from QVSYSTEM.QVS301BKL where "
             "(BKLGVO<=trunc(sysdate) and (BKLGBI>=trunc(sysdate) or BKLGBI is null )) order by "
             "BKLASW,BKLBKL");
-  EXPECT_EQ(AswBklSql(oracle, true),
+  EXPECT_EQ(aswbkl::CursorSql(oracle, "", true),
             "select distinct BKLASW ,BKLBKL ,BKLLIZ ,BKLMND ,BKLSTM  from QVSYSTEM.QVS301BKL where "
             "((BKLASW=:b0 and BKLGVO<=trunc(sysdate)) and (BKLGBI>=trunc(sysdate) or BKLGBI is "
             "null )) order by BKLASW,BKLBKL");

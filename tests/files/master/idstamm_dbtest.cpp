@@ -135,7 +135,7 @@ TEST_P(IdStammTest, FullFileValidityMapFlagAndLayout) {
   Harness h(*db);
   h.ctx.productVersion = 5.9;
   const std::string path = h.Output("idstamm.imp");
-  ASSERT_EQ(Fill_IDStamm(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDone) << h.AllMessages();
   const std::string content = Harness::ReadFile(path);
   // B2 begins tomorrow, B4 has no start, B5 ended yesterday. Map flag: NULL
   // value "0", two valid rows blank, no row blank, 12 does not fit: blank.
@@ -200,12 +200,12 @@ TEST_P(IdStammTest, VersionBands) {
     Harness h(*db);
     h.ctx.productVersion = c.version;
     const std::string path = h.Output("idstamm.imp");
-    ASSERT_EQ(Fill_IDStamm(h.ctx), kWriterOk) << h.AllMessages();
+    ASSERT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDone) << h.AllMessages();
     EXPECT_EQ(Show({Summarise(Harness::ReadFile(path)).at(0)}), Show({c.full}));
 
     h.ctx.outputPath = h.out.path().string();
     EnterTenant1(h);
-    ASSERT_EQ(Fill_IDSTAMM_Upd(h.ctx, "B1"), kWriterOk) << h.AllMessages();
+    ASSERT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B1"), Result::kDone) << h.AllMessages();
     EXPECT_EQ(Show(Summarise(Harness::ReadFile(UpdatePath(h.ctx, "idstamm_upd.imp")))),
               Show({c.update}));
   }
@@ -221,10 +221,10 @@ TEST_P(IdStammTest, UpdateFileCollectsCallsAndKeepsItsFlag) {
     // An open failure leaves the flag set.
     const std::string folder = h.ctx.outputPath;
     h.ctx.outputPath = folder + "/missing";
-    EXPECT_EQ(Fill_IDSTAMM_Upd(h.ctx, "B1"), kWriterOpenFailed);
+    EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B1"), Result::kFileFailed);
     EXPECT_TRUE(
         h.Logged("Oeffnen der Datei " + UpdatePath(h.ctx, "idstamm_upd.imp") + " fehlgeschlagen"));
-    EXPECT_TRUE(h.ctx.firstWrite.idstamm);
+    EXPECT_TRUE(h.ctx.firstWrite.IsSet("idstamm_upd.imp"));
     h.ctx.outputPath = folder;
   }
   {
@@ -233,13 +233,13 @@ TEST_P(IdStammTest, UpdateFileCollectsCallsAndKeepsItsFlag) {
     std::fputs("left from an earlier run\r\n", old);
     std::fclose(old);
   }
-  EXPECT_EQ(Fill_IDSTAMM_Upd(h.ctx, "B3"), kWriterOk) << h.AllMessages();
-  EXPECT_FALSE(h.ctx.firstWrite.idstamm);
+  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B3"), Result::kDone) << h.AllMessages();
+  EXPECT_FALSE(h.ctx.firstWrite.IsSet("idstamm_upd.imp"));
   EXPECT_TRUE(h.Logged("Importdatei: " + path + " fuellen  Ausweisnummer: B3"));
   // Not valid today, and a badge of another tenant: no record, the file stays.
-  EXPECT_EQ(Fill_IDSTAMM_Upd(h.ctx, "B2"), kWriterOk);
-  EXPECT_EQ(Fill_IDSTAMM_Upd(h.ctx, "C1"), kWriterOk);
-  EXPECT_EQ(Fill_IDSTAMM_Upd(h.ctx, "B1"), kWriterOk);
+  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B2"), Result::kDone);
+  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "C1"), Result::kDone);
+  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B1"), Result::kDone);
   EXPECT_EQ(Show(Summarise(Harness::ReadFile(path))),
             Show({{"B3", " ", "KST-103", "LAN"}, {"B1", "0", "KST-101", "K12"}}));
   EXPECT_EQ(std::count(h.messages.begin(), h.messages.end(), "Import " + path + " fertig."), 4);
@@ -259,7 +259,7 @@ TEST_P(IdStammTest, LookupErrorsFailTheFileAfterEarlierRecords) {
     Harness h(*db);
     h.ctx.productVersion = c.version;
     const std::string path = h.Output("idstamm.imp");
-    EXPECT_EQ(Fill_IDStamm(h.ctx), kWriterDbError);
+    EXPECT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDbFailed);
     EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. %s(). RC: %ld", c.message, db::kTooManyRows)))
         << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
@@ -274,7 +274,7 @@ TEST_P(IdStammTest, LookupErrorsFailTheFileAfterEarlierRecords) {
   h.ctx.productVersion = 5.3;
   h.ctx.outputPath = h.out.path().string();
   EnterTenant1(h);
-  EXPECT_EQ(Fill_IDSTAMM_Upd(h.ctx, "B6"), kWriterDbError);
+  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B6"), Result::kDbFailed);
   EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLReadKst(Kal)(). RC: %ld", db::kTooManyRows)))
       << h.AllMessages();
   EXPECT_EQ(Harness::ReadFile(UpdatePath(h.ctx, "idstamm_upd.imp")), "");
@@ -287,7 +287,7 @@ TEST_P(IdStammTest, MissingTenantTables) {
     Harness h(*db);
     h.ctx.productVersion = 5.9;
     const std::string path = h.Output("idstamm.imp");
-    ASSERT_EQ(Fill_IDStamm(h.ctx), kWriterOk) << h.AllMessages();
+    ASSERT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDone) << h.AllMessages();
     EXPECT_EQ(Show({Summarise(Harness::ReadFile(path)).at(4)}),
               Show({{"C1", " ", "KST-201", "7"}}));
   }
@@ -298,7 +298,7 @@ TEST_P(IdStammTest, MissingTenantTables) {
     Harness h(*db);
     h.ctx.productVersion = 5.4;
     const std::string path = h.Output("idstamm.imp");
-    EXPECT_EQ(Fill_IDStamm(h.ctx), kWriterDbError);
+    EXPECT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDbFailed);
     EXPECT_TRUE(
         h.LoggedWithEngineText(Format("Fehler in Fkt. SQLReadKst(). RC: %ld", db::kTableMissing)))
         << h.AllMessages();
@@ -309,7 +309,7 @@ TEST_P(IdStammTest, MissingTenantTables) {
     db->Exec("M002", "DROP TABLE QVS300PNR;");
     Harness h(*db);
     const std::string path = h.Output("idstamm.imp");
-    EXPECT_EQ(Fill_IDStamm(h.ctx), kWriterDbError);
+    EXPECT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDbFailed);
     EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenIDS(). RC: %ld", db::kTableMissing)))
         << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
@@ -327,11 +327,12 @@ TEST(IdStammEnginesTest, SameBytesOnEveryEngine) {
       Harness h(db);
       h.ctx.productVersion = version;
       const std::string path = h.Output("idstamm.imp");
-      EXPECT_EQ(Fill_IDStamm(h.ctx), kWriterOk);
+      EXPECT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDone);
       result += Harness::ReadFile(path);
       h.ctx.outputPath = h.out.path().string();
       EnterTenant1(h);
-      for (const char* badge : {"B1", "B3", "B7"}) EXPECT_EQ(Fill_IDSTAMM_Upd(h.ctx, badge), 0);
+      for (const char* badge : {"B1", "B3", "B7"})
+        EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, badge), Result::kDone);
       result += Harness::ReadFile(UpdatePath(h.ctx, "idstamm_upd.imp"));
     }
     return result;
@@ -340,42 +341,19 @@ TEST(IdStammEnginesTest, SameBytesOnEveryEngine) {
 
 TEST(IdStammTextTest, OracleStatements) {
   const db::Dialect oracle(db::Engine::kOracle);
-  EXPECT_EQ(BsvMapSql(oracle),
+  EXPECT_EQ(idstamm::BsvMapSql(oracle),
             "select  coalesce (BSVMAP,0)  from Qvs310Bsv where ((BsvPnr=:b2 and "
             "BsvGvo<=trunc(SYSDATE)) and (BsvGbi>=trunc(SYSDATE) or BsvGbi is null ))");
-  EXPECT_EQ(KstSql(), "select PstZuoKst  from PERSONALSTAMM where PstPnrNum=:b2");
-  EXPECT_EQ(KstKalSql(), "select PstZuoKst ,PstBsvKal  from PERSONALSTAMM where PstPnrNum=:b4");
-  const std::string sel = BadgeQuerySql(oracle, "M001", true);
+  EXPECT_EQ(idstamm::KstSql(), "select PstZuoKst  from PERSONALSTAMM where PstPnrNum=:b2");
+  EXPECT_EQ(idstamm::KstKalSql(),
+            "select PstZuoKst ,PstBsvKal  from PERSONALSTAMM where PstPnrNum=:b4");
+  const std::string sel = idstamm::CursorSql(oracle, "M001", true);
   EXPECT_NE(sel.find("to_char(aswgvo,'yyyymmdd')"), std::string::npos) << sel;
   EXPECT_NE(sel.find("to_char(aswdat,'yyyymmddhh24miss')"), std::string::npos) << sel;
   EXPECT_NE(sel.find(",M001.qvs300pnr "), std::string::npos) << sel;
   EXPECT_NE(sel.find("aswgvo<=trunc(sysdate)"), std::string::npos) << sel;
   EXPECT_NE(sel.find("and awvnum=:b1"), std::string::npos) << sel;
-  EXPECT_EQ(BadgeQuerySql(oracle, "M001", false).find(":b1"), std::string::npos);
-}
-
-TEST(IdStammRecordTest, EveryFieldAtItsPosition) {
-  // Each field filled to its width with its own letter: the record is the
-  // fields back to back, 366 characters, then "x".
-  BadgeRow row;
-  std::string* fields[] = {
-      &row.badge,    &row.site,     &row.validFrom, &row.validTo, &row.personnel,  &row.name,
-      &row.language, &row.bklClass, &row.pin,       &row.awvCode, &row.group,      &row.licence,
-      &row.tenant,   &row.aswAtp,   &row.aswAan,    &row.pnrMta,  &row.pnrSal,     &row.reserved,
-      &row.status,   &row.changed,  &row.changedBy, &row.mapFlag, &row.costCentre, &row.calendar};
-  const std::size_t positions[] = {1,   51,  59,  67,  75,  83,  133, 138, 143, 175, 180, 185,
-                                   190, 195, 197, 247, 249, 259, 264, 269, 283, 333, 334, 364};
-  const std::size_t widths[] = {50, 8, 8,  8, 8,  50, 5, 5,  32, 5, 5,  5,
-                                5,  2, 50, 2, 10, 5,  5, 14, 50, 1, 30, 3};
-  for (std::size_t i = 0; i < 24; ++i) {
-    *fields[i] = std::string(widths[i], static_cast<char>('A' + i));
-  }
-  const std::string record = BadgeRecord(row);
-  ASSERT_EQ(record.size(), 367u);
-  EXPECT_EQ(record.back(), 'x');
-  for (std::size_t i = 0; i < 24; ++i) {
-    EXPECT_EQ(At(record, positions[i], widths[i]), *fields[i]) << "field " << i + 1;
-  }
+  EXPECT_EQ(idstamm::CursorSql(oracle, "M001", false).find(":b1"), std::string::npos);
 }
 
 }  // namespace

@@ -4,18 +4,14 @@
 #include "base/text.h"
 #include "files/master/kst.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
 
+using testing::AddTenant;
 using testing::EngineTest;
 using testing::Harness;
-
-void AddTenant(testing::TestDatabase& db, const std::string& licence, const std::string& number,
-               const std::string& schema) {
-  db.Exec("QVSYSTEM", "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES ('" +
-                          licence + "','" + number + "','" + schema + "','1',0);");
-}
 
 void AddCostCentre(testing::TestDatabase& db, const std::string& schema,
                    const std::string& values) {
@@ -25,14 +21,8 @@ void AddCostCentre(testing::TestDatabase& db, const std::string& schema,
 
 std::string Record(const std::string& number, const std::string& tenant, const std::string& licence,
                    const std::string& apz, const std::string& text, const std::string& changedBy) {
-  return FormatRecord({{number, 30},
-                       {tenant, 5},
-                       {licence, 5},
-                       {apz, 7},
-                       {"", 7},
-                       {text, 30},
-                       {changedBy, 50}}) +
-         "\r\n";
+  return testing::Line(
+      {{number, 30}, {tenant, 5}, {licence, 5}, {apz, 7}, {"", 7}, {text, 30}, {changedBy, 50}});
 }
 
 // One cost centre per case; `apz` and `text` are the expected field contents,
@@ -86,7 +76,7 @@ TEST_P(KstTest, RecordCases) {
   FillCases(*db, "M001");
   Harness h(*db);
   const std::string path = h.Output("kst.imp");
-  ASSERT_EQ(Fill_Kst(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, kst::kFileType), Result::kDone) << h.AllMessages();
   const std::string content = Harness::ReadFile(path);
   EXPECT_EQ(content, ExpectedFor("1", "L0001"));
   // Each line: 134 characters, "x", CR LF; reserved positions 48 to 54 blank.
@@ -110,7 +100,7 @@ TEST_P(KstTest, TenantsWithoutCostCentresAndSharedSchema) {
   AddCostCentre(*db, "M001", "'A','Ah','y',2,NULL");
   Harness h(*db);
   const std::string path = h.Output("kst.imp");
-  ASSERT_EQ(Fill_Kst(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, kst::kFileType), Result::kDone) << h.AllMessages();
   EXPECT_EQ(Harness::ReadFile(path), Record("A", "1", "L0001", "2", "Ah", "y") +
                                          Record("B", "1", "L0001", "1", "Bee", "x") +
                                          Record("A", "3", "L0003", "2", "Ah", "y") +
@@ -146,7 +136,7 @@ TEST_P(KstTest, FailuresKeepEarlierTenantsRecords) {
     db->Exec("M002", f.secondTenantSql);
     Harness h(*db);
     const std::string path = h.Output("kst.imp");
-    EXPECT_EQ(Fill_Kst(h.ctx), kWriterDbError);
+    EXPECT_EQ(WriteFile(h.ctx, kst::kFileType), Result::kDbFailed);
     EXPECT_EQ(Harness::ReadFile(path), Record("K", "1", "L0001", "7", "k", "k") + f.secondRecords);
     EXPECT_TRUE(h.Logged(f.message)) << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
@@ -157,7 +147,7 @@ TEST_P(KstTest, FailuresKeepEarlierTenantsRecords) {
 TEST_P(KstTest, OpenFailureOfTheOutputFile) {
   Harness h(*db);
   h.ctx.outputPath = (h.out.path() / "missing" / "kst.imp").string();
-  EXPECT_EQ(Fill_Kst(h.ctx), kWriterOpenFailed);
+  EXPECT_EQ(WriteFile(h.ctx, kst::kFileType), Result::kFileFailed);
   EXPECT_EQ(h.messages,
             std::vector<std::string>{"Oeffnen der Datei " + h.ctx.outputPath + " fehlgeschlagen"});
 }
@@ -170,7 +160,7 @@ TEST(KstEnginesTest, SameBytesOnEveryEngine) {
     FillCases(db, "M001");
     Harness h(db);
     const std::string path = h.Output("kst.imp");
-    EXPECT_EQ(Fill_Kst(h.ctx), kWriterOk);
+    EXPECT_EQ(WriteFile(h.ctx, kst::kFileType), Result::kDone);
     return Harness::ReadFile(path);
   }));
 }

@@ -5,6 +5,7 @@
 #include "db/dialect.h"
 #include "files/master/mnd.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
@@ -26,22 +27,19 @@ TEST_P(MndTest, WritesEveryTenantOnceOrderedByNumber) {
   db->Exec("QVSYSTEM", kTenants);
   Harness h(*db);
   const std::string path = h.Output("mndstamm.imp");
-  ASSERT_EQ(Fill_MndStamm(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kDone) << h.AllMessages();
   const std::string expected =
-      FormatRecord(
+      testing::Line(
           {{"L1", 5}, {"1", 5}, {"Erste AG", 50}, {"0", 5}, {"20240307000000", 14}, {"hans", 50}}) +
-      "\r\n" +
-      FormatRecord({{"L1", 5},
-                    {"2", 5},
-                    {"Zweite GmbH", 50},
-                    {"1", 5},
-                    {"20240307061502", 14},
-                    {"admin", 50}}) +
-      "\r\n" + FormatRecord({{"L2", 5}, {"3", 5}, {"", 50}, {"", 5}, {"", 14}, {"x", 50}}) +
-      "\r\n" +
-      FormatRecord(
-          {{"L3", 5}, {"4", 5}, {"Ohne Schema", 50}, {"0", 5}, {"20231231235959", 14}, {"", 50}}) +
-      "\r\n";
+      testing::Line({{"L1", 5},
+                     {"2", 5},
+                     {"Zweite GmbH", 50},
+                     {"1", 5},
+                     {"20240307061502", 14},
+                     {"admin", 50}}) +
+      testing::Line({{"L2", 5}, {"3", 5}, {"", 50}, {"", 5}, {"", 14}, {"x", 50}}) +
+      testing::Line(
+          {{"L3", 5}, {"4", 5}, {"Ohne Schema", 50}, {"0", 5}, {"20231231235959", 14}, {"", 50}});
   EXPECT_EQ(Harness::ReadFile(path), expected);
   // Every record has its "x" at position 130.
   for (std::size_t pos = 0; pos < expected.size(); pos += 132) {
@@ -55,7 +53,7 @@ TEST_P(MndTest, EmptyTableGivesEmptyFile) {
   Harness h(*db);
   const std::string path = h.Output("mnd.imp");
   std::ofstream(path) << "old content";
-  ASSERT_EQ(Fill_MndStamm(h.ctx), kWriterOk);
+  ASSERT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kDone);
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(Harness::ReadFile(path), "");
 }
@@ -66,7 +64,7 @@ TEST_P(MndTest, Windows1252KeepsTheRecordWidth) {
            "'0',NULL,NULL,'M001','1',0);");
   Harness h(*db);
   const std::string path = h.Output("mnd.imp");
-  ASSERT_EQ(Fill_MndStamm(h.ctx), kWriterOk);
+  ASSERT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kDone);
   const std::string line = Harness::ReadFile(path);
   EXPECT_EQ(line.substr(10, 50), std::string("M\xFCller \x80 und ?") + std::string(36, ' '));
   EXPECT_EQ(line.size(), 132u);
@@ -77,7 +75,7 @@ TEST_P(MndTest, OpenFailureAndDatabaseFailures) {
   {
     Harness h(*db);
     h.ctx.outputPath = (h.out.path() / "missing" / "mnd.imp").string();
-    EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterOpenFailed);
+    EXPECT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kFileFailed);
     EXPECT_TRUE(h.Logged("Oeffnen der Datei " + h.ctx.outputPath + " fehlgeschlagen"));
   }
   {
@@ -85,7 +83,7 @@ TEST_P(MndTest, OpenFailureAndDatabaseFailures) {
     Harness h(*db);
     const std::string path = h.Output("mnd.imp");
     h.ctx.failWriteAfter = 2;
-    EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterOpenFailed);
+    EXPECT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kFileFailed);
     EXPECT_TRUE(h.Logged("Schreiben der Datei " + path + " fehlgeschlagen"));
     EXPECT_EQ(Harness::ReadFile(path).size(), 2u * 132u);
   }
@@ -94,7 +92,7 @@ TEST_P(MndTest, OpenFailureAndDatabaseFailures) {
     db->Exec("QVSYSTEM", "DROP TABLE QVS112MND;");
     Harness h(*db);
     const std::string path = h.Output("mnd.imp");
-    EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterDbError);
+    EXPECT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kDbFailed);
     EXPECT_EQ(h.messages.at(1),
               Format("Fehler in Fkt. SQLOpen112Mnd(). RC: %ld", db::kTableMissing));
     EXPECT_EQ(h.messages.at(2).rfind("Datenbankmeldung: ", 0), 0u) << h.AllMessages();
@@ -122,7 +120,7 @@ TEST_P(MndTest, FetchErrorKeepsTheRecordsBeforeIt) {
           " ELSE MNDNA1 END AS MNDNA1 FROM QVS112MND_DATA;");
   Harness h(*db);
   const std::string path = h.Output("mnd.imp");
-  EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterDbError) << h.AllMessages();
+  EXPECT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kDbFailed) << h.AllMessages();
   ASSERT_GE(h.messages.size(), 4u);
   EXPECT_EQ(h.messages[1].rfind("Fehler in Fkt. SQLFetch112Mnd(). RC: -", 0), 0u)
       << h.AllMessages();
@@ -139,7 +137,7 @@ TEST_P(MndTest, FetchErrorKeepsTheRecordsBeforeIt) {
 }
 
 TEST(MndTextTest, OracleCursorText) {
-  EXPECT_EQ(MndCursorSql(db::Dialect(db::Engine::kOracle)),
+  EXPECT_EQ(mnd::CursorSql(db::Dialect(db::Engine::kOracle), "", false),
             "select distinct MNDLIZ Mnd_Lizenz ,MNDNUM Mnd_Nr ,MNDNA1 Mnd_Bezeichnung ,MNDSTA "
             "Mnd_Status ,to_char(MNDDAT,'yyyymmddhh24miss') Aenderungsdatum ,MNDERF "
             "Aenderung_durch  from QVSYSTEM.QVS112MND  order by Mnd_Nr");
@@ -150,7 +148,7 @@ TEST(MndEnginesTest, SameBytesOnEveryEngine) {
     db.Exec("QVSYSTEM", kTenants);
     Harness h(db);
     const std::string path = h.Output("mnd.imp");
-    EXPECT_EQ(Fill_MndStamm(h.ctx), kWriterOk);
+    EXPECT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kDone);
     return Harness::ReadFile(path);
   }));
 }

@@ -5,18 +5,14 @@
 #include "db/dialect.h"
 #include "files/terminal/ftg.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
 
+using testing::AddTenant;
 using testing::EngineTest;
 using testing::Harness;
-
-void AddTenant(testing::TestDatabase& db, const std::string& licence, const std::string& number,
-               const std::string& schema) {
-  db.Exec("QVSYSTEM", "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES ('" +
-                          licence + "','" + number + "','" + schema + "','1',0);");
-}
 
 // T01 has two readers in Z1 and language 1; T02 reads in Z2 with a NULL
 // language; T03's control area does not exist; T04 is missing from the
@@ -86,15 +82,14 @@ std::string Expected(const std::string& licence, const std::string& tenant, bool
   std::string out;
   for (const Holiday& r : kRows) {
     const std::string year = Year(r.yearOffset);
-    out += FormatRecord({{r.terminal, 255},
-                         {licence, 5},
-                         {tenant, 5},
-                         {year, 4},
-                         {year + r.monthDay, 8},
-                         {translated ? r.text : r.plain, 20},
-                         {r.krt, 1},
-                         {r.calendar, 3}}) +
-           "\r\n";
+    out += testing::Line({{r.terminal, 255},
+                          {licence, 5},
+                          {tenant, 5},
+                          {year, 4},
+                          {year + r.monthDay, 8},
+                          {translated ? r.text : r.plain, 20},
+                          {r.krt, 1},
+                          {r.calendar, 3}});
   }
   return out;
 }
@@ -110,7 +105,7 @@ TEST_P(FtgTest, HolidaysPerTerminalWithTranslations) {
   db->Exec("M001", kHolidays);
   Harness h(*db);
   const std::string path = h.Output("ftg.imp");
-  ASSERT_EQ(Fill_Ftg(h.ctx), kWriterOk) << h.AllMessages();
+  ASSERT_EQ(WriteFile(h.ctx, ftg::kFileType), Result::kDone) << h.AllMessages();
   const std::string content = Harness::ReadFile(path);
   EXPECT_EQ(content, Expected("L0001", "1", true));
   for (std::size_t pos = 0; pos < content.size(); pos += 304) {
@@ -125,13 +120,13 @@ TEST_P(FtgTest, MissingTables) {
   struct Case {
     const char* name;
     const char* dropInSecond;
-    int result;
+    Result result;
     bool translated;  // of the second tenant's records
     std::string message;
   } cases[] = {
       // A lookup that fails only means no translation.
-      {"translation table", "DROP TABLE QVS122DI2;", kWriterOk, false, ""},
-      {"calendar-day table", "DROP TABLE QVS133KA2;", kWriterDbError, false,
+      {"translation table", "DROP TABLE QVS122DI2;", Result::kDone, false, ""},
+      {"calendar-day table", "DROP TABLE QVS133KA2;", Result::kDbFailed, false,
        Format("Fehler in Fkt. SQLOpenFtg(). RC: %ld", db::kTableMissing)},
   };
   for (const Case& c : cases) {
@@ -148,9 +143,9 @@ TEST_P(FtgTest, MissingTables) {
     db->Exec("M002", c.dropInSecond);
     Harness h(*db);
     const std::string path = h.Output("ftg.imp");
-    EXPECT_EQ(Fill_Ftg(h.ctx), c.result) << h.AllMessages();
+    EXPECT_EQ(WriteFile(h.ctx, ftg::kFileType), c.result) << h.AllMessages();
     std::string expected = Expected("L0001", "1", true);
-    if (c.result == kWriterOk) {
+    if (c.result == Result::kDone) {
       expected += Expected("L0002", "2", c.translated) + Expected("L0003", "3", true);
       EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
     } else {
@@ -162,7 +157,7 @@ TEST_P(FtgTest, MissingTables) {
 }
 
 TEST(FtgTextTest, OracleCursorText) {
-  EXPECT_EQ(FtgCursorSql(db::Dialect(db::Engine::kOracle), "M001"),
+  EXPECT_EQ(ftg::CursorSql(db::Dialect(db::Engine::kOracle), "M001", false),
             "select distinct ZLSTRM ,to_char(KA2DTM,'YYYY') Jahr ,to_char(KA2DTM,'YYYYMMDD') Datum "
             ",TT2TXT ,TT2KRT ,KA2NUM ,KA2TTP ,TRMSPR  from M001.QVS133KA2 ,QVSYSTEM.QVS401zls "
             ",QVSYSTEM.QVS402zko ,M001.QVS132TT2 ,QVSYSTEM.QVS1140TRM  where ZLSZKO=ZKONUM and "
@@ -178,7 +173,7 @@ TEST(FtgEnginesTest, SameBytesOnEveryEngine) {
     db.Exec("M001", kHolidays);
     Harness h(db);
     const std::string path = h.Output("ftg.imp");
-    EXPECT_EQ(Fill_Ftg(h.ctx), kWriterOk);
+    EXPECT_EQ(WriteFile(h.ctx, ftg::kFileType), Result::kDone);
     return Harness::ReadFile(path);
   }));
 }

@@ -7,6 +7,7 @@
 #include "files/terminal/mgsst35p.h"
 #include "files/terminal/terminal_fixture.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
@@ -17,8 +18,7 @@ using testing::kTerminalBase;
 
 std::string Line(const std::string& terminal, const char* reader, const char* day,
                  const char* zone = "", const char* from = "", const char* to = "") {
-  return FormatRecord({{terminal, 255}, {reader, 2}, {day, 1}, {zone, 5}, {from, 4}, {to, 4}}) +
-         "\r\n";
+  return testing::Line({{terminal, 255}, {reader, 2}, {day, 1}, {zone, 5}, {from, 4}, {to, 4}});
 }
 
 const std::string kLongName = std::string(254, 'N') + "E";
@@ -84,7 +84,7 @@ TEST_P(Mgsst20pTest, FullFileCases) {
     Harness h(*db);
     const std::string path = h.Output("mgsst20p.imp");
     std::ofstream(path) << "old content";
-    ASSERT_EQ(Fill_MGSST20P(h.ctx), kWriterOk) << h.AllMessages();
+    ASSERT_EQ(WriteFile(h.ctx, mgsst20p::kFileType), Result::kDone) << h.AllMessages();
     const std::string file = Harness::ReadFile(path);
     EXPECT_EQ(file, c.expected);
     for (std::size_t pos = 0; pos < file.size(); pos += 274) {
@@ -115,8 +115,9 @@ TEST_P(Mgsst20pTest, FailureInsideADay) {
       h.ctx.outputPath = h.out.path().string();
       const std::string path =
           update ? UpdatePath(h.ctx, "mgsst20p_upd.imp") : h.Output("mgsst20p.imp");
-      const int result = update ? Fill_MGSST20P_Upd(h.ctx, "A1") : Fill_MGSST20P(h.ctx);
-      EXPECT_EQ(result, kWriterDbError);
+      const Result result = update ? WriteUpdateFile(h.ctx, mgsst20p::kFileType, "A1")
+                                   : WriteFile(h.ctx, mgsst20p::kFileType);
+      EXPECT_EQ(result, Result::kDbFailed);
       EXPECT_EQ(Harness::ReadFile(path),
                 Line("T1", "07", "1") + Line("T1", "07", "5", "Z1", "0730", "1200"));
       ASSERT_GE(h.messages.size(), 2u);
@@ -126,7 +127,7 @@ TEST_P(Mgsst20pTest, FailureInsideADay) {
           << h.AllMessages();
       EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
       h.Output("mgsst35p.imp");
-      EXPECT_EQ(Fill_MGSST35P(h.ctx), kWriterOk) << h.AllMessages();
+      EXPECT_EQ(WriteFile(h.ctx, mgsst35p::kFileType), Result::kDone) << h.AllMessages();
     }
   }
   {
@@ -148,7 +149,9 @@ TEST_P(Mgsst20pTest, FailureInsideADay) {
       h.ctx.outputPath = h.out.path().string();
       const std::string path =
           c.update ? UpdatePath(h.ctx, "mgsst20p_upd.imp") : h.Output("mgsst20p.imp");
-      EXPECT_EQ(c.update ? Fill_MGSST20P_Upd(h.ctx, "A1") : Fill_MGSST20P(h.ctx), kWriterDbError);
+      EXPECT_EQ(c.update ? WriteUpdateFile(h.ctx, mgsst20p::kFileType, "A1")
+                         : WriteFile(h.ctx, mgsst20p::kFileType),
+                Result::kDbFailed);
       ASSERT_GE(h.messages.size(), 3u);
       EXPECT_EQ(h.messages.at(h.messages.size() - 3).rfind(c.message, 0), 0u) << h.AllMessages();
       EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
@@ -160,14 +163,14 @@ TEST_P(Mgsst20pTest, FailureInsideADay) {
 
 TEST(Mgsst20pTextTest, OracleStatementsUseTheInstalledExpressions) {
   const db::Dialect oracle(db::Engine::kOracle);
-  const std::string days = S20PSql(oracle, true);
+  const std::string days = mgsst20p::CursorSql(oracle, "", true);
   EXPECT_NE(days.find("trim(to_char(ZLSLES,'09')) Leser"), std::string::npos) << days;
   EXPECT_NE(days.find("KALDTM>=to_date(SYSDATE) and KALDTM<=to_date((SYSDATE+6))"),
             std::string::npos);
   EXPECT_NE(days.find("ZKONUM=:b0"), std::string::npos);
-  EXPECT_EQ(S20PSql(oracle, false).find(":b0"), std::string::npos);
-  EXPECT_NE(S20PTagesPlanSql(oracle).find("bakwtg=:b2"), std::string::npos);
-  EXPECT_EQ(S20PUhrZeitSql(oracle),
+  EXPECT_EQ(mgsst20p::CursorSql(oracle, "", false).find(":b0"), std::string::npos);
+  EXPECT_NE(mgsst20p::TagesPlanSql(oracle).find("bakwtg=:b2"), std::string::npos);
+  EXPECT_EQ(mgsst20p::UhrZeitSql(oracle),
             "select trim(to_char(((TRUNC((ZUZVON/60))* 100)+MOD(ZUZVON,60)),'0000')) Offen_Von "
             ",trim(to_char(((TRUNC((ZUZBIS/60))* 100)+MOD(ZUZBIS,60)),'0000')) Offen_Bis  from "
             "QVSYSTEM.QVS402ZUZ  where ZUZNUM=:b0");

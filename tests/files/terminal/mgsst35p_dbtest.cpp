@@ -3,6 +3,7 @@
 #include "files/terminal/mgsst35p.h"
 #include "files/terminal/terminal_fixture.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
@@ -13,16 +14,15 @@ using testing::kTerminalBase;
 
 std::string Line(const std::string& terminal, const char* cls, const char* reader, const char* plan,
                  const char* area, const char* zone, const char* flag) {
-  return FormatRecord({{terminal, 255},
-                       {"001", 3},
-                       {cls, 5},
-                       {reader, 2},
-                       {reader, 2},
-                       {plan, 3},
-                       {area, 5},
-                       {zone, 5},
-                       {flag, 1}}) +
-         "\r\n";
+  return testing::Line({{terminal, 255},
+                        {"001", 3},
+                        {cls, 5},
+                        {reader, 2},
+                        {reader, 2},
+                        {plan, 3},
+                        {area, 5},
+                        {zone, 5},
+                        {flag, 1}});
 }
 
 const std::string kLongName = std::string(254, 'N') + "E";
@@ -74,7 +74,7 @@ TEST_P(Mgsst35pTest, FullFileCases) {
     if (!c.rows.empty()) db->Exec("QVSYSTEM", c.rows);
     Harness h(*db);
     const std::string path = h.Output("mgsst35p.imp");
-    ASSERT_EQ(Fill_MGSST35P(h.ctx), kWriterOk) << h.AllMessages();
+    ASSERT_EQ(WriteFile(h.ctx, mgsst35p::kFileType), Result::kDone) << h.AllMessages();
     const std::string file = Harness::ReadFile(path);
     EXPECT_EQ(file, c.expected);
     for (std::size_t pos = 0; pos < file.size(); pos += 284) {
@@ -90,11 +90,11 @@ TEST(Mgsst35pFlagTest, OnlyTheDigitOneAllowsTimeBookings) {
     long long value;
     const char* flag;
   } kFlags[] = {{0, "0"}, {1, "1"}, {2, "0"}, {9, "0"}, {-1, "0"}, {11, "0"}, {65537, "0"}};
-  for (const auto& c : kFlags) EXPECT_EQ(TimeBookingFlag(c.value), c.flag) << c.value;
+  for (const auto& c : kFlags) EXPECT_EQ(mgsst35p::TimeBookingFlag(c.value), c.flag) << c.value;
 }
 
 TEST(Mgsst35pTextTest, OracleStatementUsesTheInstalledExpressions) {
-  const std::string sql = S35PSql(db::Dialect(db::Engine::kOracle), true);
+  const std::string sql = mgsst35p::CursorSql(db::Dialect(db::Engine::kOracle), "", true);
   EXPECT_NE(sql.find("trim(to_char(ZLSLES,'09')) Leser ,trim(to_char(ZLSLES,'09')) WocheLeser"),
             std::string::npos)
       << sql;

@@ -3,6 +3,7 @@
 #include "files/terminal/mgsst41p.h"
 #include "files/terminal/terminal_fixture.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
@@ -13,15 +14,14 @@ using testing::kTerminalBase;
 
 std::string Line(const std::string& terminal, const char* plan, const char* reader,
                  const char* zone, const char* day, const char* from, const char* to) {
-  return FormatRecord({{terminal, 255},
-                       {"001", 3},
-                       {plan, 3},
-                       {reader, 2},
-                       {zone, 5},
-                       {day, 1},
-                       {from, 4},
-                       {to, 4}}) +
-         "\r\n";
+  return testing::Line({{terminal, 255},
+                        {"001", 3},
+                        {plan, 3},
+                        {reader, 2},
+                        {zone, 5},
+                        {day, 1},
+                        {from, 4},
+                        {to, 4}});
 }
 
 const std::string kLongName = std::string(254, 'N') + "E";
@@ -72,7 +72,7 @@ TEST_P(Mgsst41pTest, FullFileCases) {
     if (!c.rows.empty()) db->Exec("QVSYSTEM", c.rows);
     Harness h(*db);
     const std::string path = h.Output("mgsst41p.imp");
-    ASSERT_EQ(Fill_MGSST41P(h.ctx), kWriterOk) << h.AllMessages();
+    ASSERT_EQ(WriteFile(h.ctx, mgsst41p::kFileType), Result::kDone) << h.AllMessages();
     const std::string file = Harness::ReadFile(path);
     EXPECT_EQ(file, c.expected);
     for (std::size_t pos = 0; pos < file.size(); pos += 280) {
@@ -84,7 +84,7 @@ TEST_P(Mgsst41pTest, FullFileCases) {
 }
 
 TEST(Mgsst41pTextTest, OracleStatementUsesTheInstalledExpressions) {
-  const std::string sql = S41PSql(db::Dialect(db::Engine::kOracle), false);
+  const std::string sql = mgsst41p::CursorSql(db::Dialect(db::Engine::kOracle), "", false);
   EXPECT_NE(sql.find("trim(to_char(ZLSLES,'09')) Wochennummer"), std::string::npos) << sql;
   EXPECT_NE(
       sql.find("trim(to_char(((TRUNC((ZUZVON/60),0)* 100)+MOD(ZUZVON,60)),'0000')) "

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "export/frame.h"
 #include "files/master/aswbkl.h"
 #include "files/master/idstamm.h"
 #include "files/terminal/mgsst20p.h"
@@ -12,6 +13,7 @@
 #include "files/terminal/selective.h"
 #include "files/terminal/terminal_fixture.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
@@ -84,21 +86,21 @@ std::string BadgeBlock(testing::TestDatabase& db, const std::string& schema,
   EXPECT_EQ(h.session.dbSetSchema(schema), db::kOk);
   h.ctx.current.schema = schema;
   h.ctx.current.number = tenant;
-  EXPECT_EQ(Fill_IDSTAMM_Upd(h.ctx, badge), kWriterOk) << h.AllMessages();
+  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, badge), Result::kDone) << h.AllMessages();
   return Harness::ReadFile(FileIn(h, "idstamm_upd.imp"));
 }
 
-std::string AreaBlock(testing::TestDatabase& db, int (*writer)(ExportContext&, const std::string&),
-                      const char* fileName, const std::string& area) {
+std::string AreaBlock(testing::TestDatabase& db, const FileType& type, const char* fileName,
+                      const std::string& area) {
   Harness h(db);
   h.ctx.outputPath = h.out.path().string();
-  EXPECT_EQ(writer(h.ctx, area), kWriterOk) << h.AllMessages();
+  EXPECT_EQ(WriteUpdateFile(h.ctx, type, area), Result::kDone) << h.AllMessages();
   return Harness::ReadFile(FileIn(h, fileName));
 }
 
 std::string Assignment(const std::string& badge, const std::string& bkl, const std::string& licence,
                        const std::string& tenant, const std::string& stm) {
-  return AswBklRecord({badge, bkl, licence, tenant, stm}) + "\r\n";
+  return testing::Line({{badge, 50}, {bkl, 5}, {licence, 5}, {tenant, 5}, {stm, 1}});
 }
 
 // The units each update file of JOBZWEIMANDANT receives, in order: per file,
@@ -123,15 +125,15 @@ Expected JobOverTwoTenants(testing::TestDatabase& db) {
       Assignment("B1", "K1", "L0001", "1", "J") + Assignment("B1", "K3", "L0001", "1", "J"),
       Assignment("C1", "K2", "L0002", "2", "N")};
   const struct {
-    int (*writer)(ExportContext&, const std::string&);
+    const FileType& type;
     const char* fileName;
     int file;
-  } kTerminal[] = {{Fill_MGSST20P_Upd, "mgsst20p_upd.imp", 2},
-                   {Fill_MGSST35P_Upd, "mgsst35p_upd.imp", 3},
-                   {Fill_MGSST41P_Upd, "mgsst41p_upd.imp", 4}};
+  } kTerminal[] = {{mgsst20p::kFileType, "mgsst20p_upd.imp", 2},
+                   {mgsst35p::kFileType, "mgsst35p_upd.imp", 3},
+                   {mgsst41p::kFileType, "mgsst41p_upd.imp", 4}};
   for (const auto& t : kTerminal) {
-    const std::string a1 = AreaBlock(db, t.writer, t.fileName, "A1");
-    const std::string a2 = AreaBlock(db, t.writer, t.fileName, "A2");
+    const std::string a1 = AreaBlock(db, t.type, t.fileName, "A1");
+    const std::string a2 = AreaBlock(db, t.type, t.fileName, "A2");
     EXPECT_EQ(a1.substr(0, 3), "T1 ") << t.fileName;
     EXPECT_EQ(a2.substr(0, 3), "T2 ") << t.fileName;
     // A1 once for K1 and once for K3 of B1, then A2 for K2 of C1.
@@ -152,7 +154,7 @@ TEST_P(SelectiveTest, JobOverTwoTenantsRepeatsSharedControlAreas) {
   const Expected e = JobOverTwoTenants(*db);
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
-  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBZWEIMANDANT"), kWriterOk) << h.AllMessages();
+  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBZWEIMANDANT"), Result::kDone) << h.AllMessages();
   for (int file = 0; file < 5; ++file) {
     EXPECT_EQ(Harness::ReadFile(FileIn(h, kFiles[file])), e.Whole(file)) << kFiles[file];
   }
@@ -167,7 +169,7 @@ TEST_P(SelectiveTest, JobOverTwoTenantsRepeatsSharedControlAreas) {
 TEST_P(SelectiveTest, RowsWithoutBadgeOnlySwitchTheTenant) {
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
-  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBOHNEAUSWEIS"), kWriterOk) << h.AllMessages();
+  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBOHNEAUSWEIS"), Result::kDone) << h.AllMessages();
   for (const char* file : kFiles) EXPECT_FALSE(std::filesystem::exists(FileIn(h, file))) << file;
   EXPECT_EQ(h.ctx.db().currentSchema(), "M002");
   EXPECT_EQ(h.ctx.current.schema, "M002");
@@ -179,7 +181,7 @@ TEST_P(SelectiveTest, JobWithoutRowsTouchesNoFile) {
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
   std::ofstream(FileIn(h, "idstamm_upd.imp")) << "left by an earlier run\r\n";
-  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBOHNEZEILEN1"), kWriterOk);
+  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBOHNEZEILEN1"), Result::kDone);
   EXPECT_EQ(Harness::ReadFile(FileIn(h, "idstamm_upd.imp")), "left by an earlier run\r\n");
   for (const char* file : kFiles) {
     if (std::string(file) != "idstamm_upd.imp") {
@@ -187,14 +189,14 @@ TEST_P(SelectiveTest, JobWithoutRowsTouchesNoFile) {
     }
   }
   EXPECT_EQ(h.messages, std::vector<std::string>{"Selektiver Import fertig."});
-  EXPECT_TRUE(h.ctx.firstWrite.idstamm);
+  EXPECT_TRUE(h.ctx.firstWrite.IsSet("idstamm_upd.imp"));
 }
 
 TEST_P(SelectiveTest, UnknownTenantSkipsOnlyItsRow) {
   const Expected e = JobOverTwoTenants(*db);
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
-  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBUNBEKANNT01"), kWriterOk) << h.AllMessages();
+  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBUNBEKANNT01"), Result::kDone) << h.AllMessages();
   const std::vector<std::string> expectedMessages = {
       "Mandant 9 mit Lizenz L0009 nicht gefunden, Auftragszeile 1 uebersprungen",
       "Mandant 1 mit Lizenz L0002 nicht gefunden, Auftragszeile 2 uebersprungen"};
@@ -226,7 +228,7 @@ TEST_P(SelectiveTest, FailingWriterEndsTheJobAndTheRetryAppends) {
     h.ctx.outputPath = h.out.path().string();
     const std::string blocked = FileIn(h, kFiles[c.blocked]);
     std::filesystem::create_directory(blocked);
-    EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBZWEIMANDANT"), kWriterOpenFailed);
+    EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBZWEIMANDANT"), Result::kFileFailed);
     ASSERT_GE(h.messages.size(), 2u);
     EXPECT_EQ(h.messages[h.messages.size() - 2], c.message) << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Selektiver Import fehlgeschlagen.");
@@ -243,7 +245,7 @@ TEST_P(SelectiveTest, FailingWriterEndsTheJobAndTheRetryAppends) {
 
     std::filesystem::remove(blocked);
     h.messages.clear();
-    EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBZWEIMANDANT"), kWriterOk) << h.AllMessages();
+    EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBZWEIMANDANT"), Result::kDone) << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Selektiver Import fertig.");
     for (int file = 0; file < 5; ++file) {
       const std::string before = file < c.blocked ? e.units[file].front() : "";
@@ -280,7 +282,7 @@ INSERT INTO QVSASWDNL (DNLKEY, DNLLFD, DNLMND, DNLLIZ, DNLASW) VALUES
     SCOPED_TRACE(c.job);
     Harness h(*db);
     h.ctx.outputPath = h.out.path().string();
-    EXPECT_EQ(Fill_SelAswDnl(h.ctx, c.job), kWriterDbError);
+    EXPECT_EQ(Fill_SelAswDnl(h.ctx, c.job), Result::kDbFailed);
     ASSERT_FALSE(h.messages.empty());
     EXPECT_EQ(h.messages.front(), c.message) << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Selektiver Import fehlgeschlagen.");
@@ -294,7 +296,7 @@ INSERT INTO QVSASWDNL (DNLKEY, DNLLFD, DNLMND, DNLLIZ, DNLASW) VALUES
   db->Exec("QVSYSTEM", "DROP TABLE QVS404ZBR;");
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
-  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBZWEIMANDANT"), kWriterDbError);
+  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBZWEIMANDANT"), Result::kDbFailed);
   EXPECT_TRUE(h.Logged(Format("Fehler bei SQLOpenQvsAswDnl! RC: %ld", db::kTableMissing)))
       << h.AllMessages();
   EXPECT_EQ(h.messages.back(), "Selektiver Import fehlgeschlagen.");
@@ -319,7 +321,7 @@ INSERT INTO QVSASWDNL (DNLKEY, DNLLFD, DNLMND, DNLLIZ, DNLASW, DNLERF)
                                             "DNLKZE", "DNLLFD = 1100", "DNLERF"));
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
-  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBKAPUTT00001"), kWriterDbError);
+  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBKAPUTT00001"), Result::kDbFailed);
   ASSERT_FALSE(h.messages.empty());
   EXPECT_EQ(h.messages.front().rfind("Fehler bei SQLOpenQvsAswDnl! RC: -", 0), 0u)
       << h.AllMessages();
@@ -329,7 +331,7 @@ INSERT INTO QVSASWDNL (DNLKEY, DNLLFD, DNLMND, DNLLIZ, DNLASW, DNLERF)
   // The same job without the failing row is processed.
   db->Exec("QVSYSTEM", "DELETE FROM QVSASWDNL_DATA WHERE DNLLFD = 1100;");
   h.messages.clear();
-  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBKAPUTT00001"), kWriterOk) << h.AllMessages();
+  EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBKAPUTT00001"), Result::kDone) << h.AllMessages();
   EXPECT_EQ(Harness::ReadFile(FileIn(h, "idstamm_upd.imp")).substr(0, 3), "B1 ");
 }
 

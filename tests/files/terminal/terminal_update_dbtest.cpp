@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "base/text.h"
+#include "export/frame.h"
 #include "files/terminal/mgsst20p.h"
 #include "files/terminal/mgsst35p.h"
 #include "files/terminal/mgsst41p.h"
@@ -17,28 +18,23 @@ using testing::EngineTest;
 using testing::Harness;
 using testing::kTerminalBase;
 
-struct FileType {
+struct TerminalType {
   const char* name;
-  int (*full)(ExportContext&);
-  int (*update)(ExportContext&, const std::string&);
+  const FileType* type;
   const char* fileName;
-  bool FirstWriteFlags::*flag;
   const char* updateOpenFail;
   bool startLoggedWithoutDebug;
   const char* fullOpenQuery;
   const char* updateOpenQuery;
 };
 
-const FileType kTypes[] = {
-    {"20P", Fill_MGSST20P, Fill_MGSST20P_Upd, "mgsst20p_upd.imp", &FirstWriteFlags::mgsst20p,
-     "Oeffnen der Datei %s fehlgeschlagen.", false, "Fehler in Fkt. SQLFetchS20P(). RC: %ld",
-     "Fehler in Fkt. SQLOpenS20P_Sel(). RC: %ld"},
-    {"35P", Fill_MGSST35P, Fill_MGSST35P_Upd, "mgsst35p_upd.imp", &FirstWriteFlags::mgsst35p,
-     "Oeffnen der Datei %s fehlgeschlagen", true, "Fehler in Fkt. SQLOpenS35P(). RC: %ld",
-     "Fehler in Fkt. SQLOpenS35P_Sel(). RC: %ld"},
-    {"41P", Fill_MGSST41P, Fill_MGSST41P_Upd, "mgsst41p_upd.imp", &FirstWriteFlags::mgsst41p,
-     "Oeffnen der Datei %s fehlgeschlagen", false, "Fehler in Fkt. SQLOpenS41P(). RC: %ld",
-     "Fehler in Fkt. SQLOpenS41P_Sel(). RC: %ld"},
+const TerminalType kTypes[] = {
+    {"20P", &mgsst20p::kFileType, "mgsst20p_upd.imp", "Oeffnen der Datei %s fehlgeschlagen.", false,
+     "Fehler in Fkt. SQLFetchS20P(). RC: %ld", "Fehler in Fkt. SQLOpenS20P_Sel(). RC: %ld"},
+    {"35P", &mgsst35p::kFileType, "mgsst35p_upd.imp", "Oeffnen der Datei %s fehlgeschlagen", true,
+     "Fehler in Fkt. SQLOpenS35P(). RC: %ld", "Fehler in Fkt. SQLOpenS35P_Sel(). RC: %ld"},
+    {"41P", &mgsst41p::kFileType, "mgsst41p_upd.imp", "Oeffnen der Datei %s fehlgeschlagen", false,
+     "Fehler in Fkt. SQLOpenS41P(). RC: %ld", "Fehler in Fkt. SQLOpenS41P_Sel(). RC: %ld"},
 };
 
 // Control areas A1 (terminal T1) and A2 (terminal T2), both with records in
@@ -67,13 +63,13 @@ class TerminalUpdateTest : public EngineTest {};
 TEST_P(TerminalUpdateTest, CallsOfOneProcessCollectInOneFile) {
   db->Exec("QVSYSTEM", kTerminalBase);
   db->Exec("QVSYSTEM", kTwoAreas);
-  for (const FileType& t : kTypes) {
+  for (const TerminalType& t : kTypes) {
     SCOPED_TRACE(t.name);
     std::string full;
     {
       Harness h(*db);
       const std::string path = h.Output("full.imp");
-      ASSERT_EQ(t.full(h.ctx), kWriterOk) << h.AllMessages();
+      ASSERT_EQ(WriteFile(h.ctx, *t.type), Result::kDone) << h.AllMessages();
       full = Harness::ReadFile(path);
     }
     const std::string t1 = LinesOf(full, "T1 ");
@@ -87,15 +83,15 @@ TEST_P(TerminalUpdateTest, CallsOfOneProcessCollectInOneFile) {
     std::ofstream(path) << "left by an earlier run\r\n";
     // A folder that does not exist: result 1, the flag stays set.
     h.ctx.outputPath = (h.out.path() / "missing").string();
-    EXPECT_EQ(t.update(h.ctx, "A2"), kWriterOpenFailed);
+    EXPECT_EQ(WriteUpdateFile(h.ctx, *t.type, "A2"), Result::kFileFailed);
     EXPECT_EQ(h.messages.back(), Format(t.updateOpenFail, UpdatePath(h.ctx, t.fileName).c_str()));
-    EXPECT_TRUE(h.ctx.firstWrite.*t.flag);
+    EXPECT_TRUE(h.ctx.firstWrite.IsSet(t.fileName));
 
     h.ctx.outputPath = h.out.path().string();
     h.messages.clear();
-    EXPECT_EQ(t.update(h.ctx, "A2"), kWriterOk) << h.AllMessages();
-    EXPECT_FALSE(h.ctx.firstWrite.*t.flag);
-    EXPECT_EQ(t.update(h.ctx, "A1"), kWriterOk) << h.AllMessages();
+    EXPECT_EQ(WriteUpdateFile(h.ctx, *t.type, "A2"), Result::kDone) << h.AllMessages();
+    EXPECT_FALSE(h.ctx.firstWrite.IsSet(t.fileName));
+    EXPECT_EQ(WriteUpdateFile(h.ctx, *t.type, "A1"), Result::kDone) << h.AllMessages();
     EXPECT_EQ(Harness::ReadFile(path), t2 + t1);
     const std::string start = "Importdatei: " + path + " fuellen: Kontrollbereich: A2";
     EXPECT_EQ(h.Logged(start), t.startLoggedWithoutDebug) << h.AllMessages();
@@ -108,7 +104,7 @@ TEST_P(TerminalUpdateTest, CallsOfOneProcessCollectInOneFile) {
     next.ctx.outputPath = next.out.path().string();
     const std::string nextPath = UpdatePath(next.ctx, t.fileName);
     std::ofstream(nextPath) << "left by an earlier run\r\n";
-    EXPECT_EQ(t.update(next.ctx, "A1"), kWriterOk);
+    EXPECT_EQ(WriteUpdateFile(next.ctx, *t.type, "A1"), Result::kDone);
     EXPECT_EQ(Harness::ReadFile(nextPath), t1);
     EXPECT_EQ(next.messages.front(), "Importdatei: " + nextPath + " fuellen: Kontrollbereich: A1");
   }
@@ -118,13 +114,14 @@ TEST_P(TerminalUpdateTest, MissingTableFailsTheOpenWithTheWritersMessage) {
   db->Exec("QVSYSTEM", kTerminalBase);
   db->Exec("QVSYSTEM", kTwoAreas);
   db->Exec("QVSYSTEM", "DROP TABLE QVS404ZBR;");
-  for (const FileType& t : kTypes) {
+  for (const TerminalType& t : kTypes) {
     for (bool update : {false, true}) {
       SCOPED_TRACE(std::string(t.name) + (update ? " update" : " full"));
       Harness h(*db);
       h.ctx.outputPath = h.out.path().string();
       const std::string path = update ? UpdatePath(h.ctx, t.fileName) : h.Output("full.imp");
-      EXPECT_EQ(update ? t.update(h.ctx, "A1") : t.full(h.ctx), kWriterDbError);
+      EXPECT_EQ(update ? WriteUpdateFile(h.ctx, *t.type, "A1") : WriteFile(h.ctx, *t.type),
+                Result::kDbFailed);
       const char* message = update ? t.updateOpenQuery : t.fullOpenQuery;
       EXPECT_TRUE(h.Logged(Format(message, db::kTableMissing))) << h.AllMessages();
       EXPECT_FALSE(h.Logged("Import " + path + " fehlgeschlagen."));

@@ -1,0 +1,73 @@
+// The process-wide state every writer reads and changes, held in one object
+// so that a test can run any writer in-process.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/run_log.h"
+#include "db/session.h"
+#include "export/layout.h"
+
+namespace sstkez {
+
+inline constexpr std::size_t kOutputPathLimit = 199;
+inline constexpr std::size_t kTenantValueLimit = 5;  // licence, tenant number, site
+inline constexpr std::size_t kSchemaNameLimit = 20;  // current schema name
+
+// Current values of the tenant being exported.
+struct TenantRow {
+  std::string licence;
+  std::string number;
+  std::string schema;
+  std::string site;
+};
+
+// One flag per update file, keyed by its file name: set at process start,
+// cleared after the first successful open, never set again. The first call
+// of a run starts the file afresh; every later call appends.
+class FirstWriteFlags {
+ public:
+  bool IsSet(std::string_view fileName) const { return !started_.contains(fileName); }
+  void Clear(std::string_view fileName) { started_.emplace(fileName); }
+
+ private:
+  std::set<std::string, std::less<>> started_;
+};
+
+struct ExportContext {
+  ExportContext(RunLog& runLog, db::Session& dbSession) : log(runLog), session(dbSession) {}
+
+  RunLog& log;
+  db::Session& session;
+  std::string outputPath;
+  // Where "SaldoKEZ.ini" and the bonus file's relative path start; empty: the
+  // working directory.
+  std::filesystem::path workDir;
+  TenantRow current;
+  FirstWriteFlags firstWrite;
+  double productVersion = 0;
+  // The records the badge authorisation-class update writer wrote in its last
+  // call; the selective job reads and releases them.
+  std::vector<Record> aswBklUpdList;
+
+  // Test seam: the write after this many successful record writes fails (-1:
+  // never).
+  int failWriteAfter = -1;
+  // Test seam: called after each successful record write with the count.
+  std::function<void(int)> afterWrite;
+
+  bool debug() const { return log.Debug(); }
+  db::Connection& db() { return session.connection(); }
+  void Log(const std::string& message) { log.WriteLog(message); }
+  // Logs a database failure and, for engine errors, the engine's own text.
+  void LogDb(const std::string& message, const db::Status& status) {
+    session.LogFailure(message, status);
+  }
+};
+
+}  // namespace sstkez

@@ -1,0 +1,50 @@
+// Record layouts as data: the fields of a file type's record, in file order,
+// with their widths, and the one formatter of the record convention.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sstkez {
+
+enum class Align { kLeft, kRight };
+
+// What happens to a value longer than its field.
+enum class Overflow {
+  kKeep,  // written whole; the fields after it move (the receiving capacity bounds it)
+  kCut,   // cut to the width, so that no field moves
+};
+
+struct FieldSpec {
+  std::string_view name;
+  std::size_t width = 0;
+  Align align = Align::kLeft;
+  Overflow overflow = Overflow::kKeep;
+  std::string_view initial = {};  // the value before a row fills the field
+};
+
+using Layout = std::span<const FieldSpec>;
+
+// A record's values, one per field of its layout, in layout order.
+using Record = std::vector<std::string>;
+
+// A record holding every field's initial value.
+Record NewRecord(Layout layout);
+
+// Sets every field of `record` back to its initial value.
+void ResetRecord(Layout layout, Record& record);
+
+// The length of a record line: the widths and the closing "x" (without the
+// line end).
+std::size_t RecordLength(Layout layout);
+
+// The record line: each field filled with blanks to its width (on the right,
+// or on the left for kRight), a longer value kept or cut by the field's
+// overflow rule, then "x". The line end is the writer's.
+// REQUIRES: record.size() == layout.size().
+std::string FormatRecord(Layout layout, const Record& record);
+
+}  // namespace sstkez

@@ -1,0 +1,25 @@
+#include "support/fixtures.h"
+
+#include "base/text.h"
+
+namespace sstkez::testing {
+
+void AddTenant(TestDatabase& db, const std::string& licence, const std::string& number,
+               const std::string& schema, const std::string& site, int kon, bool createSchema) {
+  db.Exec("QVSYSTEM",
+          Format("INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
+                 "('%s','%s','%s','%s',%d);",
+                 licence.c_str(), number.c_str(), schema.c_str(), site.c_str(), kon));
+  if (createSchema) db.CreateTenantSchema(schema);
+}
+
+std::string Line(std::initializer_list<std::pair<std::string_view, std::size_t>> fields) {
+  std::string line;
+  for (const auto& [value, width] : fields) {
+    line += value;
+    if (value.size() < width) line += Blanks(width - value.size());
+  }
+  return line + "x\r\n";
+}
+
+}  // namespace sstkez::testing
