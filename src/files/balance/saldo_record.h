@@ -75,7 +75,6 @@ struct SaldoValues {
 };
 
 inline constexpr std::size_t kSaldoFieldCount = 31;
-inline constexpr std::size_t kSaldoLineLength = 432;  // fields and "x", without CR LF
 
 // The text a holiday or day-balance field holds before any value is found.
 inline constexpr const char* kSaldoZeroAmount = "      0,00";
@@ -92,7 +91,7 @@ void ResetSaldoValues(SaldoValues& values);
 // REQUIRES: 1 <= number <= 10.
 std::string& FlexField(SaldoRecord& record, int number);
 
-// Returns the balance line (kSaldoLineLength characters, the "x" included);
+// Returns the balance line (431 characters and the "x");
 // the caller adds CR LF.
 std::string FormatSaldoRecord(const SaldoRecord& record);
 

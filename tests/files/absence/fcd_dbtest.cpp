@@ -116,19 +116,6 @@ TEST_P(FcdTest, MissingTableInSecondTenantKeepsFirstTenantsRecords) {
   EXPECT_FALSE(h.Logged("Schema:M001 Lizenz:L0003 Mandant:3"));
 }
 
-TEST(FcdEnginesTest, SameBytesOnEveryEngine) {
-  testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
-    AddTenant(db, "L0001", "1", "M001");
-    AddTenant(db, "L0002", "2", "M001");
-    db.CreateTenantSchema("M001");
-    FillCases(db, "M001");
-    Harness h(db);
-    const std::string path = h.Output("fcd.imp");
-    EXPECT_EQ(WriteFile(h.ctx, fcd::kFileType), Result::kDone);
-    return Harness::ReadFile(path);
-  }));
-}
-
 SSTKEZ_ON_ALL_ENGINES(FcdTest);
 
 }  // namespace

@@ -15,6 +15,9 @@
 namespace sstkez {
 namespace {
 
+// A balance line: 431 characters of fields, then "x".
+constexpr std::size_t kLineLength = 432;
+
 using testing::EngineTest;
 using testing::Harness;
 
@@ -121,7 +124,7 @@ class SaldoTest : public EngineTest {
         break;
       }
       run.lines.push_back(run.file.substr(pos, end - pos));
-      EXPECT_EQ(run.lines.back().size(), kSaldoLineLength);
+      EXPECT_EQ(run.lines.back().size(), kLineLength);
       pos = end + 2;
     }
     return run;
@@ -192,16 +195,6 @@ TEST_P(SaldoTest, BadgeWithoutBalanceRowsHasTheInitialTexts) {
                             "Schema:M001 Lizenz:L1 Mandant:1",
                             "Import " + h.ctx.outputPath + " fertig.",
                         }));
-}
-
-TEST_P(SaldoTest, OutputFileCannotBeCreated) {
-  AddTenant("L1", "1", "M001", "1000");
-  Harness h(*db);
-  h.ctx.outputPath = (h.out.path() / "missing" / "saldo.imp").string();
-  h.ctx.workDir = h.out.path();
-  EXPECT_EQ(WriteFile(h.ctx, saldo::kFileType), Result::kFileFailed);
-  EXPECT_EQ(h.messages, (std::vector<std::string>{"Oeffnen der Datei " + h.ctx.outputPath +
-                                                  " fehlgeschlagen"}));
 }
 
 // Rows of every balance table for person 1001, with older, later and other

@@ -9,6 +9,9 @@
 namespace sstkez {
 namespace {
 
+// A balance line: 431 characters of fields, then "x".
+constexpr std::size_t kLineLength = 432;
+
 TEST(SaldoFieldTest, HolidayField) {
   const struct {
     double value;
@@ -56,7 +59,7 @@ TEST(SaldoRecordTest, InitClearsTheRecordAndSetsInitialTexts) {
   InitSaldoRecord(record);
 
   const std::string line = FormatSaldoRecord(record);
-  ASSERT_EQ(line.size(), kSaldoLineLength);
+  ASSERT_EQ(line.size(), kLineLength);
   EXPECT_EQ(line.substr(0, 76), std::string(76, ' '));  // Idn .. W01
   for (std::size_t pos = 76; pos < 226; pos += 10) EXPECT_EQ(line.substr(pos, 10), "      0,00");
   EXPECT_EQ(line.substr(226, 200), std::string(200, ' '));  // F01 .. F10
@@ -80,7 +83,7 @@ TEST(SaldoRecordTest, FieldsAtTheirPositions) {
     char mark = 'A';
     for (const auto& f : layout) record[f.field] = std::string(f.width + extra, mark++);
     const std::string line = FormatSaldoRecord(record);
-    ASSERT_EQ(line.size(), kSaldoLineLength) << "extra " << extra;
+    ASSERT_EQ(line.size(), kLineLength) << "extra " << extra;
     EXPECT_EQ(line.back(), 'x');
     mark = 'A';
     for (const auto& f : layout) {
@@ -160,7 +163,7 @@ TEST(SaldoValuesTest, FoundRowsFillTheirFields) {
   EXPECT_EQ(record[kW16], "-     1,30");  // -90 + 0
   SetAkpField(record, values);
   EXPECT_EQ(record[kAkp], "    2");
-  EXPECT_EQ(FormatSaldoRecord(record).size(), kSaldoLineLength);
+  EXPECT_EQ(FormatSaldoRecord(record).size(), kLineLength);
 }
 
 TEST(SaldoValuesTest, DayBalanceSumsDoNotOverflow) {

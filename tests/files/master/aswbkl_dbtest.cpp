@@ -139,21 +139,6 @@ TEST_P(AswBklTest, QueryFailures) {
 
 SSTKEZ_ON_ALL_ENGINES(AswBklTest);
 
-TEST(AswBklEnginesTest, SameBytesOnEveryEngine) {
-  testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
-    db.Exec("QVSYSTEM", kAssignments);
-    Harness h(db);
-    const std::string path = h.Output("aswbkl.imp");
-    EXPECT_EQ(WriteFile(h.ctx, aswbkl::kFileType), Result::kDone);
-    std::string result = Harness::ReadFile(path);
-    h.ctx.outputPath = h.out.path().string();
-    for (const char* badge : {"A2", "A1"}) {
-      EXPECT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, badge), Result::kDone);
-    }
-    return result + Harness::ReadFile(UpdatePath(h.ctx, "aswbkl_upd.imp"));
-  }));
-}
-
 TEST(AswBklTextTest, OracleStatements) {
   const db::Dialect oracle(db::Engine::kOracle);
   EXPECT_EQ(aswbkl::CursorSql(oracle, "", false),

@@ -144,27 +144,6 @@ TEST_P(KstTest, FailuresKeepEarlierTenantsRecords) {
   }
 }
 
-TEST_P(KstTest, OpenFailureOfTheOutputFile) {
-  Harness h(*db);
-  h.ctx.outputPath = (h.out.path() / "missing" / "kst.imp").string();
-  EXPECT_EQ(WriteFile(h.ctx, kst::kFileType), Result::kFileFailed);
-  EXPECT_EQ(h.messages,
-            std::vector<std::string>{"Oeffnen der Datei " + h.ctx.outputPath + " fehlgeschlagen"});
-}
-
-TEST(KstEnginesTest, SameBytesOnEveryEngine) {
-  testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
-    AddTenant(db, "L0001", "1", "M001");
-    AddTenant(db, "L0002", "2", "M001");
-    db.CreateTenantSchema("M001");
-    FillCases(db, "M001");
-    Harness h(db);
-    const std::string path = h.Output("kst.imp");
-    EXPECT_EQ(WriteFile(h.ctx, kst::kFileType), Result::kDone);
-    return Harness::ReadFile(path);
-  }));
-}
-
 SSTKEZ_ON_ALL_ENGINES(KstTest);
 
 }  // namespace

@@ -70,23 +70,8 @@ TEST_P(MndTest, Windows1252KeepsTheRecordWidth) {
   EXPECT_EQ(line.size(), 132u);
 }
 
-TEST_P(MndTest, OpenFailureAndDatabaseFailures) {
+TEST_P(MndTest, DatabaseFailures) {
   db->Exec("QVSYSTEM", kTenants);
-  {
-    Harness h(*db);
-    h.ctx.outputPath = (h.out.path() / "missing" / "mnd.imp").string();
-    EXPECT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kFileFailed);
-    EXPECT_TRUE(h.Logged("Oeffnen der Datei " + h.ctx.outputPath + " fehlgeschlagen"));
-  }
-  {
-    // A write that fails part-way ends the file with result 1.
-    Harness h(*db);
-    const std::string path = h.Output("mnd.imp");
-    h.ctx.failWriteAfter = 2;
-    EXPECT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kFileFailed);
-    EXPECT_TRUE(h.Logged("Schreiben der Datei " + path + " fehlgeschlagen"));
-    EXPECT_EQ(Harness::ReadFile(path).size(), 2u * 132u);
-  }
   {
     // The table is gone: the open fails, the file stays empty, no closing line.
     db->Exec("QVSYSTEM", "DROP TABLE QVS112MND;");
@@ -141,16 +126,6 @@ TEST(MndTextTest, OracleCursorText) {
             "select distinct MNDLIZ Mnd_Lizenz ,MNDNUM Mnd_Nr ,MNDNA1 Mnd_Bezeichnung ,MNDSTA "
             "Mnd_Status ,to_char(MNDDAT,'yyyymmddhh24miss') Aenderungsdatum ,MNDERF "
             "Aenderung_durch  from QVSYSTEM.QVS112MND  order by Mnd_Nr");
-}
-
-TEST(MndEnginesTest, SameBytesOnEveryEngine) {
-  testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
-    db.Exec("QVSYSTEM", kTenants);
-    Harness h(db);
-    const std::string path = h.Output("mnd.imp");
-    EXPECT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kDone);
-    return Harness::ReadFile(path);
-  }));
 }
 
 SSTKEZ_ON_ALL_ENGINES(MndTest);

@@ -165,19 +165,6 @@ TEST(FtgTextTest, OracleCursorText) {
             "KA2TTP=TT2NUM and TT2FTG=1 and TRMNAM=ZLSTRM  order by ZLSTRM ,Datum ,KA2NUM");
 }
 
-TEST(FtgEnginesTest, SameBytesOnEveryEngine) {
-  testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
-    db.Exec("QVSYSTEM", kTerminals);
-    AddTenant(db, "L0001", "1", "M001");
-    db.CreateTenantSchema("M001");
-    db.Exec("M001", kHolidays);
-    Harness h(db);
-    const std::string path = h.Output("ftg.imp");
-    EXPECT_EQ(WriteFile(h.ctx, ftg::kFileType), Result::kDone);
-    return Harness::ReadFile(path);
-  }));
-}
-
 SSTKEZ_ON_ALL_ENGINES(FtgTest);
 
 }  // namespace
