@@ -117,6 +117,27 @@ Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* s
   return outcome;
 }
 
+db::Status SQLOpenQvs112Mnd(ExportContext& ctx, db::Query& cursor) {
+  // Read whole at open: the tenant list is short, and no statement may stay
+  // active while the tenant schemas are switched.
+  return db::OpenQuery(ctx.db(), cursor, TenantCursorSql(),
+                       {db::Text(30), db::Text(50), db::Text(30), db::Text(5)}, {},
+                       db::Mode::kBuffered);
+}
+
+// 0 a tenant, 1403 no more (also for -1002), else the error status; -1405 is
+// a tenant.
+db::Status SQLFetchQvs112Mnd(db::Query& cursor, TenantRow& row) {
+  db::Row fields;
+  db::Status status = cursor.Next(fields);
+  if (!status.ok()) return status;
+  row.licence = fields[0].text;
+  row.number = fields[1].text;
+  row.schema = fields[2].text;
+  row.site = fields[3].text;
+  return db::kOk;
+}
+
 Outcome TenantLoop(ExportContext& ctx, const FileType& type, OutputFile& out, RowHandler& handler) {
   db::Query tenants;
   db::Status status = SQLOpenQvs112Mnd(ctx, tenants);
@@ -221,25 +242,6 @@ void LogStatus(ExportContext& ctx, const char* format, const db::Status& status)
 std::string TenantCursorSql() {
   return "select MNDLIZ ,MNDNUM ,MNDSCH ,MNDSTO  from qvsystem.qvs112mnd where (MNDKON=0 and "
          "MNDSCH is  not null )";
-}
-
-db::Status SQLOpenQvs112Mnd(ExportContext& ctx, db::Query& cursor) {
-  // Read whole at open: the tenant list is short, and no statement may stay
-  // active while the tenant schemas are switched.
-  return db::OpenQuery(ctx.db(), cursor, TenantCursorSql(),
-                       {db::Text(30), db::Text(50), db::Text(30), db::Text(5)}, {},
-                       db::Mode::kBuffered);
-}
-
-db::Status SQLFetchQvs112Mnd(db::Query& cursor, TenantRow& row) {
-  db::Row fields;
-  db::Status status = cursor.Next(fields);
-  if (!status.ok()) return status;
-  row.licence = fields[0].text;
-  row.number = fields[1].text;
-  row.schema = fields[2].text;
-  row.site = fields[3].text;
-  return db::kOk;
 }
 
 }  // namespace sstkez

@@ -42,9 +42,5 @@ void LogStatus(ExportContext& ctx, const char* format, const db::Status& status)
 
 // The tenant cursor: every tenant with MNDKON 0 and a schema name.
 std::string TenantCursorSql();
-db::Status SQLOpenQvs112Mnd(ExportContext& ctx, db::Query& cursor);
-// 0 a tenant, 1403 no more (also for -1002), else the error status; -1405 is
-// a tenant.
-db::Status SQLFetchQvs112Mnd(db::Query& cursor, TenantRow& row);
 
 }  // namespace sstkez
