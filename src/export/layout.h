@@ -43,7 +43,9 @@ std::size_t RecordLength(Layout layout);
 
 // The record line: each field filled with blanks to its width (on the right,
 // or on the left for kRight), a longer value kept or cut by the field's
-// overflow rule, then "x". The line end is the writer's.
+// overflow rule, then "x". Control characters (0x00-0x1F, 0x7F) in a value
+// are written as blanks, so a record is always one line. The line end is the
+// writer's.
 // REQUIRES: record.size() == layout.size().
 std::string FormatRecord(Layout layout, const Record& record);
 

@@ -3,11 +3,15 @@
 // an output file that cannot be opened, a write that fails at every record,
 // and the same bytes on every engine.
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "base/text.h"
 #include "export/frame.h"
+#include "files/balance/saldo.h"
 #include "files/file_types.h"
+#include "files/master/kst.h"
+#include "files/master/mnd.h"
 #include "files/terminal/selective.h"
 #include "support/engine_test.h"
 #include "support/fixtures.h"
@@ -148,6 +152,49 @@ TEST_P(FileTypesTest, WriteFaultAtEveryRecord) {
       EXPECT_EQ(h.messages.back(), "Schreiben der Datei " + path + " fehlgeschlagen");
       const std::vector<std::string> written = Lines(Harness::ReadFile(path));
       EXPECT_EQ(written, std::vector<std::string>(all.begin(), all.begin() + n));
+    }
+  }
+}
+
+// A control character in a value, from each source a record takes text
+// from, is written as a blank: every record stays one line of its length.
+TEST_P(FileTypesTest, ControlCharactersInValuesBecomeBlanks) {
+  db->Exec("M001", "UPDATE O1003KSTSTELLE SET KSTTXT = 'Ver\nwal\rtung' WHERE KSTNUM = '1000';");
+  db->Exec("QVSYSTEM", "UPDATE QVS112MND SET MNDNA1 = 'Werk\tNord' WHERE MNDNUM = '1';");
+  struct Case {
+    const FileType* type;
+    std::string flexConfig;  // SaldoKEZ.ini
+    std::string bonusFile;   // ../../transfer/ARVO/PraemienARVO.txt of the working folder
+    std::string expected;    // a text the file must hold
+  } cases[] = {
+      {&kst::kFileType, "", "", "Ver wal tung"},
+      {&mnd::kFileType, "", "", "Werk Nord"},
+      {&saldo::kFileType,
+       "F01=SA1\nT01=Sal\x01"
+       "do\n",
+       "", "Sal do    "},
+      {&saldo::kFileType, "",
+       "2001 1\x02"
+       "2 3\n",
+       "ZG   1 2%  ZK     3%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    Harness h(*db);
+    const auto work = h.out.path() / "a" / "b";
+    std::filesystem::create_directories(work);
+    std::filesystem::create_directories(h.out.path() / "transfer" / "ARVO");
+    if (!c.flexConfig.empty()) std::ofstream(work / "SaldoKEZ.ini") << c.flexConfig;
+    if (!c.bonusFile.empty()) {
+      std::ofstream(h.out.path() / "transfer" / "ARVO" / "PraemienARVO.txt") << c.bonusFile;
+    }
+    const std::string path = h.Output("out.imp");
+    h.ctx.workDir = work;
+    ASSERT_EQ(WriteFile(h.ctx, *c.type), Result::kDone) << h.AllMessages();
+    const std::string content = Harness::ReadFile(path);
+    EXPECT_NE(content.find(c.expected), std::string::npos) << content;
+    for (const std::string& line : Lines(content)) {
+      EXPECT_EQ(line.size(), RecordLength(c.type->layout));
     }
   }
 }

@@ -119,6 +119,9 @@ TEST(LayoutTest, InitialValuesAndOverflow) {
       {"exact widths", {"abc", "def", "1234"}, "abcdef1234x"},
       // A kept value moves the fields after it; a cut one does not.
       {"too long", {"abcd", "efgh", "123456"}, "abcdefg1234x"},
+      {"control characters become blanks",
+       {std::string("a\r\n", 3), std::string("\0b\x7F", 3), "\t\x1F"},
+       "a   b     x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
