@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +42,48 @@ std::string HostPath(std::string_view windowsPath) {
 void TrimRight(std::string& text) {
   const auto end = text.find_last_not_of(" \t");
   text.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+}  // namespace sstkez
+
+namespace sstkez {
+
+std::string MaskSecrets(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  auto startsHere = [&](std::string_view word) {
+    if (text.size() - i < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      if (std::tolower(static_cast<unsigned char>(text[i + k])) != word[k]) return false;
+    }
+    // Only a whole setting name: not the end of a longer word.
+    return i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]));
+  };
+  while (i < text.size()) {
+    std::size_t nameLength = 0;
+    if (startsHere("password=")) nameLength = 9;
+    if (startsHere("pwd=")) nameLength = 4;
+    if (nameLength == 0) {
+      out += text[i++];
+      continue;
+    }
+    out.append(text.substr(i, nameLength));
+    i += nameLength;
+    if (i < text.size() && (text[i] == '\'' || text[i] == '{')) {
+      const char close = text[i] == '{' ? '}' : '\'';
+      for (++i; i < text.size() && text[i] != close; ++i) {
+        if (close == '\'' && text[i] == '\\') ++i;  // an escaped character
+      }
+      if (i < text.size()) ++i;
+    } else {
+      while (i < text.size() && text[i] != ' ' && text[i] != ';' && text[i] != '&' &&
+             text[i] != '\t' && text[i] != '"') {
+        ++i;
+      }
+    }
+    out += "***";
+  }
+  return out;
 }
 
 }  // namespace sstkez

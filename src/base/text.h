@@ -24,6 +24,11 @@ std::string HostPath(std::string_view windowsPath);
 // Removes trailing blanks and tabs in place.
 void TrimRight(std::string& text);
 
+// `text` with the value of every "password=" and "pwd=" setting (any case)
+// replaced by "***": up to the next blank, ";" or "&", a quoted value ('...')
+// or a braced value ({...}) whole. For connection strings that may be logged.
+std::string MaskSecrets(std::string_view text);
+
 // Cuts a text to at most `capacity` characters (bytes).
 inline std::string Cut(std::string_view text, std::size_t capacity) {
   return std::string(text.substr(0, capacity));

@@ -149,13 +149,11 @@ long RowFrom(const Stmt& s, std::size_t k, Row& row) {
   return status;
 }
 
-// The engine's text as it may be logged: one line, without the password.
-std::string Scrub(std::string text, const std::string& password) {
-  if (!password.empty()) {
-    for (auto pos = text.find(password); pos != std::string::npos; pos = text.find(password, pos)) {
-      text.replace(pos, password.size(), "***");
-    }
-  }
+// The engine's text as it may be logged: one line, any password setting in it
+// masked. The password itself never enters a statement or a connect text the
+// engine could repeat, so no other scrubbing is needed.
+std::string Scrub(std::string text) {
+  text = MaskSecrets(text);
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
@@ -169,7 +167,6 @@ std::string Scrub(std::string text, const std::string& password) {
 
 struct Connection::Impl {
   std::unique_ptr<Backend> backend;
-  std::string password;  // scrubbed from engine messages
   Statements statements;
   int nextId = 1;
 
@@ -192,13 +189,12 @@ Status Connection::Guard(Body&& body) {
 
 Status Connection::Failed(long code, const std::string& what) {
   if (impl_->connected()) code = impl_->backend->AfterFailure(code);
-  return Status(code, Scrub(what, impl_->password));
+  return Status(code, Scrub(what));
 }
 
 Status Connection::Connect(const std::string& user, const std::string& password,
                            const std::string& service) {
   Disconnect();
-  impl_->password = password;
   constexpr std::string_view kSqlite = "sqlite:";
   constexpr std::string_view kPostgres = "postgresql:";
   std::string target;

@@ -31,3 +31,33 @@ TEST(TextTest, HostPathAndTrimRight) {
 
 }  // namespace
 }  // namespace sstkez
+
+namespace sstkez {
+namespace {
+
+TEST(MaskSecretsTest, PasswordSettingsOnly) {
+  const struct {
+    const char* text;
+    const char* masked;
+  } cases[] = {
+      {"host=127.0.0.1 password=Sekret7 port=5", "host=127.0.0.1 password=*** port=5"},
+      {"host=x PassWord='a b\\' c' user=u", "host=x PassWord=*** user=u"},
+      {"postgresql://h/db?user=u&password=p%40x&sslmode=off",
+       "postgresql://h/db?user=u&password=***&sslmode=off"},
+      {"Driver={Ora};DBQ=X;UID=u;PWD={a;b}", "Driver={Ora};DBQ=X;UID=u;PWD=***"},
+      {"Driver={Ora};PWD=x;", "Driver={Ora};PWD=***;"},
+      // Nothing else is touched: a password that also occurs in other words
+      // or numbers is not searched for.
+      {"connection to server at \"127.0.0.1\", port 1 failed",
+       "connection to server at "
+       "\"127.0.0.1\", port 1 failed"},
+      {"password authentication failed for user \"postgres\"",
+       "password authentication failed for user \"postgres\""},
+      {"mypassword=1", "mypassword=1"},
+      {"password=", "password=***"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskSecrets(c.text), c.masked) << c.text;
+}
+
+}  // namespace
+}  // namespace sstkez

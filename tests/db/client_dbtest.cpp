@@ -151,29 +151,55 @@ TEST_P(ClientTest, StatementsPreparedBeforeAReconnectAreNotTouched) {
 }
 
 TEST_P(ClientTest, FailedReconnectsAndPasswordNeverLogged) {
-  Harness h(*db);
-  db::ConnectionSettings settings;
-  settings.service = GetParam() == EngineKind::kSqlite
-                         ? "sqlite:" + (h.out.path() / "nowhere").string()
-                         : "postgresql:host=127.0.0.1 port=1 connect_timeout=2";
-  settings.user = "u";
-  settings.password = "Geheim99";
-  h.session.set_settings(settings);
-  EXPECT_EQ(h.session.dbReconnect(), 0);
-  EXPECT_EQ(h.pauser.pauses, std::vector<int>(5, 60000));
-  int attempts = 0, failures = 0;
-  for (const std::string& m : h.messages) {
-    EXPECT_EQ(m.find("Geheim99"), std::string::npos) << m;
-    if (m.find("Versuch zur Wiederherstellung") != std::string::npos) ++attempts;
-    if (m.rfind("Fehler dbConnect(dbReconnect)! RC: ", 0) == 0) ++failures;
+  const std::string unreachable = GetParam() == EngineKind::kSqlite
+                                      ? "sqlite:/nowhere1/at/all"
+                                      : "postgresql:host=127.0.0.1 port=1 connect_timeout=2";
+  struct Case {
+    const char* name;
+    std::string service, user, password;
+    std::string secret;  // must appear in no message
+    std::string kept;    // must stay as it is in some message ("" for none)
+  } cases[] = {
+      {"plain password", unreachable, "u", "Geheim99", "Geheim99", ""},
+      // A password of one character, or equal to the user name, must not make
+      // other text unreadable.
+      {"one-character password", unreachable, "u", "1", "",
+       GetParam() == EngineKind::kSqlite ? "/nowhere1/at/all" : "127.0.0.1"},
+      {"password equal to the user name", unreachable, "postgres", "postgres", "", ""},
+      // A service without engine prefix that carries a password setting.
+      {"service with password", "host=127.0.0.1 password=Sekret7 port=1", "u", "p", "Sekret7",
+       "host=127.0.0.1 password=***"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(*db);
+    h.messages.clear();
+    db::ConnectionSettings settings;
+    settings.service = c.service;
+    settings.user = c.user;
+    settings.password = c.password;
+    h.session.set_settings(settings);
+    EXPECT_EQ(h.session.dbReconnect(), 0);
+    EXPECT_EQ(h.pauser.pauses, std::vector<int>(5, 60000));
+    int attempts = 0, failures = 0;
+    bool kept = c.kept.empty();
+    for (const std::string& m : h.messages) {
+      if (!c.secret.empty()) {
+        EXPECT_EQ(m.find(c.secret), std::string::npos) << m;
+      }
+      if (!c.kept.empty() && m.find(c.kept) != std::string::npos) kept = true;
+      if (m.find("Versuch zur Wiederherstellung") != std::string::npos) ++attempts;
+      if (m.rfind("Fehler dbConnect(dbReconnect)! RC: ", 0) == 0) ++failures;
+    }
+    EXPECT_TRUE(kept) << h.AllMessages();
+    EXPECT_EQ(attempts, 5);
+    EXPECT_EQ(failures, 5);
+    EXPECT_TRUE(h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5",
+                                db::kBadConnectSetting)) ||
+                h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5",
+                                db::kCannotConnect)))
+        << h.AllMessages();
   }
-  EXPECT_EQ(attempts, 5);
-  EXPECT_EQ(failures, 5);
-  EXPECT_TRUE(
-      h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5",
-                      db::kBadConnectSetting)) ||
-      h.Logged(Format("Fehler dbConnect(dbReconnect)! RC: %ld Versuch-Nr.: 5", db::kCannotConnect)))
-      << h.AllMessages();
 }
 
 TEST(ClientTextTest, OracleStatementTexts) {
