@@ -5,7 +5,7 @@
 //   sstkez-ini set <file> <KEY> <value>   write or replace the record of KEY
 //   sstkez-ini get <file> <KEY>           print the value a lookup of KEY gets
 //
-// Exit codes: 0 done, 1 failure, 2 wrong usage.
+// Exit codes: 0 done, 1 failure, 2 wrong usage or a value too long to store.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +38,12 @@ IniEntry Lookup(const std::string& file, const std::string& key, const std::stri
 // that it never reads as 0.
 int Set(const std::string& file, const std::string& key, const std::string& value,
         const std::string& cipherKey) {
+  if (value.size() > kMaxIniValueLength) {
+    std::fprintf(stderr,
+                 "sstkez-ini: the value of %s has %zu characters; a record holds at most %zu\n",
+                 key.c_str(), value.size(), kMaxIniValueLength);
+    return 2;
+  }
   const auto records = ListIniRecords(file);
   const auto same =
       std::find_if(records.begin(), records.end(), [&](const IniEntry& r) { return r.key == key; });

@@ -17,6 +17,7 @@ constexpr std::size_t kEntryLineBuffer = 400;    // at most 398 characters and t
 constexpr std::size_t kFieldCapacity = 200;
 constexpr std::size_t kNumberCapacity = 11;
 constexpr std::size_t kDigitsPerBlock = 16;
+static_assert(kMaxIniValueLength == kFieldCapacity / kDigitsPerBlock * 8);
 
 std::optional<std::string> LoadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

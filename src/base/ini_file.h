@@ -19,6 +19,10 @@ inline constexpr std::string_view kIniPath = "..\\..\\Files\\Quorvanta.Ini";
 inline constexpr const char* kCipherKeyEnv = "SSTKEZ_INI_CIPHER_KEY";
 inline constexpr const char* kCipherKeyFileEnv = "SSTKEZ_INI_CIPHER_KEY_FILE";
 
+// The longest plain value a record can hold: its encrypted field holds 200
+// hexadecimal digits, 12 blocks of 8 bytes.
+inline constexpr std::size_t kMaxIniValueLength = 96;
+
 // Result of the last lookup.
 struct IniEntry {
   std::string section;  // at most 200 characters

@@ -1,7 +1,10 @@
 #include "db/session.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 #include "base/ini_file.h"
 #include "base/pause.h"
@@ -48,6 +51,11 @@ Status Session::OpenDbSession() {
     LogFailure(
         Format("Datenbankverbindung fehlgeschlagen, Fehler: %d", static_cast<int>(status.code())),
         status);
+    // Settings that are missing because the file cannot be read say why.
+    std::ifstream probe(iniPath_, std::ios::binary);
+    if (!probe) {
+      log_.WriteLog("Systemmeldung: " + iniPath_ + ": " + std::strerror(errno));
+    }
   }
   return status;
 }
@@ -55,9 +63,13 @@ Status Session::OpenDbSession() {
 Status Session::dbConnect(const std::string& user, const std::string& password,
                           const std::string& service, const std::string& schema) {
   // user "/" password "@" service must fit the connect text.
-  if (user.size() + password.size() + service.size() + 2 > kConnectTextLimit) {
+  const std::size_t length = user.size() + password.size() + service.size() + 2;
+  if (length > kConnectTextLimit) {
     connection_.Disconnect();
-    return kBadConnectSetting;
+    return Status(kBadConnectSetting,
+                  Format("connect text too long: user, password and service name take %zu "
+                         "characters with \"/\" and \"@\", at most %zu are allowed",
+                         length, kConnectTextLimit));
   }
   Status status = connection_.Connect(user, password, service);
   if (!status.ok()) return status;

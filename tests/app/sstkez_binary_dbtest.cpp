@@ -107,15 +107,22 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
     const char* name;
     const char* key;  // cipher key setting, nullptr: not set
     bool dropNet8;
+    bool dropFile;
+    std::string login;  // replaces LOGIN when not empty
     db::Status status;
-    const char* message;  // expected among the messages
+    std::string message;  // expected among the messages ("" for none); @ is the file's path
   } cases[] = {
-      {"connects", kKey, false, db::kOk, nullptr},
-      {"no key setting", nullptr, false, db::kBadConnectSetting,
+      {"connects", kKey, false, false, "", db::kOk, ""},
+      {"no key setting", nullptr, false, false, "", db::kBadConnectSetting,
        "Schluessel fuer die Konfigurationsdatei fehlt (SSTKEZ_INI_CIPHER_KEY oder "
        "SSTKEZ_INI_CIPHER_KEY_FILE nicht gesetzt)"},
-      {"wrong key", "AAAAAAA", false, db::kBadConnectSetting, nullptr},
-      {"no NET8", kKey, true, db::kBadConnectSetting, nullptr},
+      {"wrong key", "AAAAAAA", false, false, "", db::kBadConnectSetting, ""},
+      {"no NET8", kKey, true, false, "", db::kBadConnectSetting, ""},
+      // The reason follows the failure line.
+      {"no configuration file", kKey, false, true, "", db::kBadConnectSetting,
+       "Systemmeldung: @: No such file or directory"},
+      {"connect text too long", kKey, false, false, std::string(90, 'u'), db::kBadConnectSetting,
+       "Datenbankmeldung: connect text too long: user, password and service name take "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,6 +131,10 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
     if (c.dropNet8) {
       fs::remove(local.ini);
       EXPECT_TRUE(WriteIniRecord(local.ini.string(), "LOGIN", 2, "LOGIN", "postgres", kKey));
+    }
+    if (c.dropFile) fs::remove(local.ini);
+    if (!c.login.empty()) {
+      EXPECT_TRUE(WriteIniRecord(local.ini.string(), "LOGIN", 2, "LOGIN", c.login, kKey));
     }
     ScopedEnv key(kCipherKeyEnv, c.key);
     ScopedEnv keyFile(kCipherKeyFileEnv, nullptr);
@@ -144,8 +155,15 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
                                  static_cast<int>(c.status.code()))),
                 messages.end());
     }
-    if (c.message != nullptr) {
-      EXPECT_NE(std::find(messages.begin(), messages.end(), c.message), messages.end());
+    if (!c.message.empty()) {
+      std::string expected = c.message;
+      if (const auto at = expected.find('@'); at != std::string::npos) {
+        expected.replace(at, 1, local.ini.string());
+      }
+      EXPECT_NE(std::find_if(messages.begin(), messages.end(),
+                             [&](const std::string& m) { return m.rfind(expected, 0) == 0; }),
+                messages.end())
+          << expected;
     }
     for (const std::string& m : messages) EXPECT_EQ(m.find("Geheim99"), std::string::npos);
   }

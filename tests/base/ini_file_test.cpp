@@ -230,6 +230,15 @@ TEST_F(IniFileTest, CompanionToolSetsAndGets) {
   EXPECT_FALSE(ReadIniEntry("", "PASS", 0, path_, kKey, schedule).matched);
   EXPECT_EQ(Read(), ";NET8;\r\n1;NET8;" + Enc("demo_service") + "\r\n;LOGIN;\r\n2;LOGIN;" +
                         Enc("scott") + "\r\n");
+
+  // The longest value a record holds is stored; a longer one is refused with
+  // exit code 2 and leaves the file as it was.
+  const std::string longest(kMaxIniValueLength, 'v');
+  EXPECT_EQ(RunTool("set " + f + " PASS " + longest).first, 0);
+  EXPECT_EQ(RunTool("get " + f + " PASS"), std::make_pair(0, longest + "\n"));
+  const std::string before = Read();
+  EXPECT_EQ(RunTool("set " + f + " PASS " + longest + "w").first, 2);
+  EXPECT_EQ(Read(), before);
 }
 
 }  // namespace
