@@ -74,7 +74,8 @@ class PostgresqlBackend : public Backend {
     session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
     // The server's notices ("terminating connection ...") would go to
     // standard error; the errors that matter reach the log with their status.
-    PQsetNoticeProcessor(Conn(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        Conn(), [](void*, const char*) {}, nullptr);
     *session << "SET client_encoding TO 'UTF8'";
     return kOk;
   }

@@ -50,14 +50,19 @@ struct ExportContext {
   std::filesystem::path workDir;
   TenantRow current;
   FirstWriteFlags firstWrite;
+  // Update files whose records of this process wait, in a temporary file
+  // beside each, to be put in place by PublishUpdateFiles.
+  std::set<std::string> unpublishedUpdates;
   double productVersion = 0;
   // The records the badge authorisation-class update writer wrote in its last
   // call; the selective job reads and releases them.
   std::vector<Record> aswBklUpdList;
 
-  // Test seam: the write after this many successful record writes fails (-1:
-  // never).
+  // Test seams, as if the disk were full: the write after this many
+  // successful record writes fails (-1: never); a file takes at most this
+  // many more bytes (-1: no limit), so that a record can be cut.
   int failWriteAfter = -1;
+  long long writeLimit = -1;
   // Test seam: called after each successful record write with the count.
   std::function<void(int)> afterWrite;
 

@@ -175,6 +175,7 @@ Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* se
                                         : out.OpenFull(path);
   if (!opened) {
     ctx.Log(Format(update != nullptr ? update->openFailFormat : type.openFailFormat, path.c_str()));
+    ctx.Log("Systemmeldung: " + out.error());
     return Result::kFileFailed;
   }
   if (update == nullptr) {
@@ -203,6 +204,7 @@ Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* se
       break;
     case Result::kFileFailed:
       ctx.Log(Format("Schreiben der Datei %s fehlgeschlagen", path.c_str()));
+      ctx.Log("Systemmeldung: " + out.error());
       break;
     case Result::kNoMemory:
       break;

@@ -21,7 +21,8 @@ Result WriteFile(ExportContext& ctx, const FileType& type);
 
 // Appends the records of `selection` to the update file of `type` in the
 // folder named by the output path; the first call of the process starts the
-// file afresh. Results as WriteFile.
+// file afresh. The records are put in place by PublishUpdateFiles
+// (export/output_file.h). Results as WriteFile.
 // REQUIRES: type.update != nullptr. For a tenant's data, ctx.current and the
 // connection's current schema are those of the tenant.
 Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::string& selection);

@@ -1,40 +1,92 @@
 #include "export/output_file.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "base/file_system.h"
+#include "base/text.h"
 
 namespace sstkez {
 namespace {
 
-void RemoveFile(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (!ec && (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))) {
-    std::filesystem::remove(path, ec);
-  }
-}
+constexpr std::size_t kFlushSize = 64 * 1024;
 
 }  // namespace
 
+std::string TemporaryPath(const std::string& path) { return path + ".tmp"; }
+
+bool PublishUpdateFiles(ExportContext& ctx) {
+  bool published = true;
+  for (const std::string& path : ctx.unpublishedUpdates) {
+    if (ReplaceFile(TemporaryPath(path), path)) {
+      SyncFolderOf(path);
+    } else {
+      ctx.Log(Format("Schreiben der Datei %s fehlgeschlagen", path.c_str()));
+      ctx.Log("Systemmeldung: " + LastSystemError());
+      published = false;
+    }
+  }
+  ctx.unpublishedUpdates.clear();
+  return published;
+}
+
 OutputFile::~OutputFile() { Close(); }
+
+bool OutputFile::Open(const char* mode) {
+  file_ = std::fopen(temp_.c_str(), mode);
+  if (file_ == nullptr) {
+    error_ = LastSystemError();
+    return false;
+  }
+  // Unbuffered: every write reports how much reached the file, so that a
+  // failed one can be cut back to whole records.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
 
 bool OutputFile::OpenFull(const std::string& path) {
   Close();
   path_ = path;
-  RemoveFile(path);
-  file_ = std::fopen(path.c_str(), "wb");
-  return file_ != nullptr;
+  temp_ = TemporaryPath(path);
+  full_ = true;
+  ok_ = true;
+  committed_ = 0;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error_ = std::strerror(EISDIR);
+    return false;
+  }
+  return Open("wb");
 }
 
 bool OutputFile::OpenUpdate(const std::string& path, FirstWriteFlags& flags,
                             std::string_view fileName) {
   Close();
   path_ = path;
+  temp_ = TemporaryPath(path);
+  full_ = false;
+  ok_ = true;
   const bool first = flags.IsSet(fileName);
-  if (first) RemoveFile(path);
-  file_ = std::fopen(path.c_str(), first ? "wb" : "ab");
-  if (file_ == nullptr) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error_ = std::strerror(EISDIR);
+    return false;
+  }
+  if (!first && !std::filesystem::exists(temp_, ec) && std::filesystem::exists(path, ec)) {
+    // Published since: go on from the published file.
+    std::filesystem::copy_file(path, temp_, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      error_ = ec.message();
+      return false;
+    }
+  }
+  if (!Open(first ? "wb" : "ab")) return false;
+  committed_ = first ? 0 : std::filesystem::file_size(temp_, ec);
   flags.Clear(fileName);
+  ctx_.unpublishedUpdates.insert(path);
   return true;
 }
 
@@ -43,21 +95,60 @@ Result OutputFile::Write(const Record& record) {
 }
 
 bool OutputFile::WriteLine(std::string_view line) {
-  if (file_ == nullptr) return false;
-  if (ctx_.failWriteAfter >= 0 && written_ >= ctx_.failWriteAfter) return false;
-  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) return false;
-  if (std::fwrite("\r\n", 1, 2, file_) != 2) return false;
+  if (file_ == nullptr || !ok_) return false;
+  if (ctx_.failWriteAfter >= 0 && written_ >= ctx_.failWriteAfter) {
+    Fail(std::strerror(ENOSPC));
+    return false;
+  }
+  buffer_.append(line);
+  buffer_.append("\r\n");
+  ends_.push_back(buffer_.size());
   ++written_;
   if (ctx_.afterWrite) ctx_.afterWrite(written_);
-  return true;
+  return buffer_.size() < kFlushSize || Flush();
+}
+
+void OutputFile::Fail(std::string reason) {
+  if (ok_) error_ = std::move(reason);
+  ok_ = false;
+}
+
+bool OutputFile::Flush() {
+  if (file_ == nullptr || buffer_.empty()) return ok_;
+  std::size_t allowed = buffer_.size();
+  if (ctx_.writeLimit >= 0) {
+    allowed = std::min<std::size_t>(allowed, static_cast<std::size_t>(ctx_.writeLimit));
+    ctx_.writeLimit -= static_cast<long long>(allowed);
+  }
+  const std::size_t done = std::fwrite(buffer_.data(), 1, allowed, file_);
+  if (done == buffer_.size()) {
+    committed_ += done;
+  } else {
+    Fail(done < allowed ? LastSystemError() : std::strerror(ENOSPC));
+    // What reached the file past the last whole record goes again.
+    const auto whole = std::upper_bound(ends_.begin(), ends_.end(), done);
+    committed_ += whole == ends_.begin() ? 0 : *(whole - 1);
+  }
+  buffer_.clear();
+  ends_.clear();
+  return ok_;
 }
 
 bool OutputFile::Close() {
-  if (file_ == nullptr) return true;
-  const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
+  if (file_ == nullptr) return ok_;
+  Flush();
+  if (ok_ && full_ && !SyncFile(file_)) Fail(LastSystemError());
+  if (std::fclose(file_) != 0) Fail(LastSystemError());
   file_ = nullptr;
-  return flushed && closed;
+  if (!ok_ && !TruncateFile(temp_, committed_)) Fail(LastSystemError());
+  if (full_) {
+    if (ReplaceFile(temp_, path_)) {
+      SyncFolderOf(path_);
+    } else {
+      Fail(LastSystemError());
+    }
+  }
+  return ok_;
 }
 
 }  // namespace sstkez

@@ -1,16 +1,31 @@
 // An output file of the export: records of one layout, each line ending in
-// an explicit CR LF. Every write and the close are checked.
+// an explicit CR LF. Only whole records reach a file: a write that fails
+// cuts the file back to the end of its last whole record. A full file is
+// written under a temporary name beside its path and put in place when it is
+// closed, so a reader sees the previous file or the new one; an update file
+// collects the records of the process in a temporary file that
+// PublishUpdateFiles puts in place.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/context.h"
 #include "export/layout.h"
 #include "export/result.h"
 
 namespace sstkez {
+
+// The temporary file beside `path`.
+std::string TemporaryPath(const std::string& path);
+
+// Puts every update file written by this process since the last call in
+// place, each in one step. False when one could not be (logged with the
+// system's reason).
+bool PublishUpdateFiles(ExportContext& ctx);
 
 class OutputFile {
  public:
@@ -19,13 +34,14 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Deletes a regular file at `path` and creates it anew. False when it
-  // cannot be created.
+  // Creates the temporary file of the full file at `path` afresh. False when
+  // it cannot be created or `path` is a folder (error() says why).
   bool OpenFull(const std::string& path);
 
-  // While the first-write flag of `fileName` is set: delete and create;
-  // otherwise append (created if missing). Clears the flag after a
-  // successful open only.
+  // Opens the temporary file of the update file at `path`: afresh while the
+  // first-write flag of `fileName` is set, else appending to what the
+  // process wrote before (copied from the update file once it was
+  // published). Clears the flag after a successful open only.
   bool OpenUpdate(const std::string& path, FirstWriteFlags& flags, std::string_view fileName);
 
   // Writes `record` in the file's layout: kDone, or kFileFailed when the
@@ -35,16 +51,32 @@ class OutputFile {
   // Writes `line` followed by CR LF. False when the write fails.
   [[nodiscard]] bool WriteLine(std::string_view line);
 
-  // Closes; false when pending data could not be written.
+  // Writes out the records, cuts a failed file back to its last whole
+  // record, and puts a full file in place (also a failed one: its path then
+  // holds the records written). False when the file could not be written
+  // whole or put in place.
   bool Close();
 
   const std::string& path() const { return path_; }
+  // The system's reason for the first failure.
+  const std::string& error() const { return error_; }
 
  private:
+  bool Open(const char* mode);
+  bool Flush();
+  void Fail(std::string reason);
+
   ExportContext& ctx_;
   Layout layout_;
   std::FILE* file_ = nullptr;
   std::string path_;
+  std::string temp_;
+  bool full_ = false;
+  bool ok_ = true;
+  std::string error_;
+  std::string buffer_;             // whole records not yet written
+  std::vector<std::size_t> ends_;  // end of each record in buffer_
+  std::uint64_t committed_ = 0;    // bytes of whole records in the file
   int written_ = 0;
 };
 

@@ -56,7 +56,8 @@ struct Call {
   }
 
   Result Run(Harness& h) const {
-    return update ? WriteUpdateFile(h.ctx, *type, SelectionOf(*type)) : WriteFile(h.ctx, *type);
+    return update ? testing::WriteUpdate(h.ctx, *type, SelectionOf(*type))
+                  : WriteFile(h.ctx, *type);
   }
 };
 
@@ -126,7 +127,9 @@ TEST_P(FileTypesTest, OutputThatCannotBeOpened) {
     EXPECT_EQ(call.Run(h), Result::kFileFailed);
     const char* format =
         call.update ? call.type->update->openFailFormat : call.type->openFailFormat;
-    EXPECT_EQ(h.messages, std::vector<std::string>{Format(format, path.c_str())});
+    // The reason follows the stated message.
+    EXPECT_EQ(h.messages, (std::vector<std::string>{Format(format, path.c_str()),
+                                                    "Systemmeldung: No such file or directory"}));
     EXPECT_FALSE(std::filesystem::exists(path));
   }
 }
@@ -149,7 +152,10 @@ TEST_P(FileTypesTest, WriteFaultAtEveryRecord) {
       const std::string path = call.Prepare(h);
       h.ctx.failWriteAfter = static_cast<int>(n);
       EXPECT_EQ(call.Run(h), Result::kFileFailed);
-      EXPECT_EQ(h.messages.back(), "Schreiben der Datei " + path + " fehlgeschlagen");
+      ASSERT_GE(h.messages.size(), 2u);
+      EXPECT_EQ(h.messages[h.messages.size() - 2],
+                "Schreiben der Datei " + path + " fehlgeschlagen");
+      EXPECT_EQ(h.messages.back(), "Systemmeldung: No space left on device");
       const std::vector<std::string> written = Lines(Harness::ReadFile(path));
       EXPECT_EQ(written, std::vector<std::string>(all.begin(), all.begin() + n));
     }

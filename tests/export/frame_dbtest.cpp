@@ -118,9 +118,9 @@ TEST_P(FrameTest, UpdateFileAppendsAcrossCallsAndFirstWriteFlag) {
   const std::string path = UpdatePath(h.ctx, "test_upd.imp");
   std::ofstream(path) << "left from an earlier run\r\n";
   EXPECT_TRUE(h.ctx.firstWrite.IsSet("test_upd.imp"));
-  EXPECT_EQ(WriteUpdateFile(h.ctx, kPersons, "a"), Result::kDone);
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, kPersons, "a"), Result::kDone);
   EXPECT_FALSE(h.ctx.firstWrite.IsSet("test_upd.imp"));
-  EXPECT_EQ(WriteUpdateFile(h.ctx, kPersons, "b"), Result::kDone);
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, kPersons, "b"), Result::kDone);
   EXPECT_EQ(Harness::ReadFile(path), "     a       x\r\n     b       x\r\n");
   EXPECT_EQ(h.messages.front(), "Importdatei: " + path + " fuellen: Wert: a");
 
@@ -128,11 +128,12 @@ TEST_P(FrameTest, UpdateFileAppendsAcrossCallsAndFirstWriteFlag) {
   h.ctx.outputPath = (h.out.path() / "missing").string();
   Harness other(*db);
   other.ctx.outputPath = (other.out.path() / "missing").string();
-  EXPECT_EQ(WriteUpdateFile(other.ctx, kPersons, "a"), Result::kFileFailed);
+  EXPECT_EQ(testing::WriteUpdate(other.ctx, kPersons, "a"), Result::kFileFailed);
   EXPECT_TRUE(other.ctx.firstWrite.IsSet("test_upd.imp"));
   EXPECT_EQ(other.messages,
-            std::vector<std::string>{"Oeffnen der Datei " + UpdatePath(other.ctx, "test_upd.imp") +
-                                     " fehlgeschlagen"});
+            (std::vector<std::string>{
+                "Oeffnen der Datei " + UpdatePath(other.ctx, "test_upd.imp") + " fehlgeschlagen",
+                "Systemmeldung: No such file or directory"}));
 }
 
 SSTKEZ_ON_ALL_ENGINES(FrameTest);

@@ -1,6 +1,10 @@
 #include "support/fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include "base/text.h"
+#include "export/frame.h"
+#include "export/output_file.h"
 
 namespace sstkez::testing {
 
@@ -11,6 +15,12 @@ void AddTenant(TestDatabase& db, const std::string& licence, const std::string& 
                  "('%s','%s','%s','%s',%d);",
                  licence.c_str(), number.c_str(), schema.c_str(), site.c_str(), kon));
   if (createSchema) db.CreateTenantSchema(schema);
+}
+
+Result WriteUpdate(ExportContext& ctx, const FileType& type, const std::string& selection) {
+  const Result result = WriteUpdateFile(ctx, type, selection);
+  EXPECT_TRUE(PublishUpdateFiles(ctx));
+  return result;
 }
 
 std::string Line(std::initializer_list<std::pair<std::string_view, std::size_t>> fields) {

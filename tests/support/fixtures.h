@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "export/file_type.h"
 #include "support/test_db.h"
 
 namespace sstkez::testing {
@@ -20,6 +21,10 @@ void AddTenant(TestDatabase& db, const std::string& licence, const std::string& 
 // production layouts: each value followed by blanks up to the width given
 // here, then "x" and CR LF. A value longer than its width is kept whole.
 std::string Line(std::initializer_list<std::pair<std::string_view, std::size_t>> fields);
+
+// Writes the update file of `type` for `selection` and puts it in place, as
+// the selective job does at its end.
+Result WriteUpdate(ExportContext& ctx, const FileType& type, const std::string& selection);
 
 // `n` blanks.
 inline std::string Blanks(std::size_t n) { return std::string(n, ' '); }

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "db/dialect.h"
 #include "export/frame.h"
+#include "export/output_file.h"
 #include "files/master/aswbkl.h"
 #include "files/master/idstamm.h"
 #include "files/terminal/mgsst20p.h"
@@ -183,6 +184,9 @@ Result Fill_SelAswDnl(ExportContext& ctx, const std::string& jobKey) {
     ctx.aswBklUpdList.clear();
     if (result != Result::kDone) break;
   }
+  // The update files change in one step at the end of the job, also of a
+  // failed one: a reader never sees a job half done or a partial record.
+  if (!PublishUpdateFiles(ctx) && result == Result::kDone) result = Result::kFileFailed;
   if (result != Result::kDone) {
     ctx.Log("Selektiver Import fehlgeschlagen.");
     return result;

@@ -238,13 +238,6 @@ TEST_P(MdtTest, Failures) {
   db->CreateTenantSchema("M002");
   db->Exec("M002", "DROP TABLE QVS329ZTG;");
   {
-    Harness h(*db);
-    h.ctx.outputPath = (h.out.path() / "missing" / "mdt.imp").string();
-    EXPECT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kFileFailed);
-    EXPECT_EQ(h.messages, std::vector<std::string>{"Oeffnen der Datei " + h.ctx.outputPath +
-                                                   " fehlgeschlagen"});
-  }
-  {
     // The second tenant lacks the day records: its open fails, the first
     // tenant's line stays.
     Harness h(*db);

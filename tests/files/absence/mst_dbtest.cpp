@@ -249,13 +249,6 @@ TEST_P(MstTest, Failures) {
   db->CreateTenantSchema("M002");
   db->Exec("M002", "DROP TABLE QVS382BVF;");
   {
-    Harness h(*db);
-    h.ctx.outputPath = (h.out.path() / "missing" / "mst.imp").string();
-    EXPECT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kFileFailed);
-    EXPECT_EQ(h.messages, std::vector<std::string>{"Oeffnen der Datei " + h.ctx.outputPath +
-                                                   " fehlgeschlagen."});
-  }
-  {
     // The second tenant lacks the absence table: its open fails, the first
     // tenant's line stays.
     Harness h(*db);

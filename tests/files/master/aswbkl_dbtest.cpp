@@ -6,6 +6,7 @@
 #include "export/frame.h"
 #include "files/master/aswbkl.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
@@ -73,18 +74,18 @@ TEST_P(AswBklTest, UpdateFileAndList) {
   const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
   std::vector<Record>& list = h.ctx.aswBklUpdList;
 
-  ASSERT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A1"), Result::kDone) << h.AllMessages();
+  ASSERT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A1"), Result::kDone) << h.AllMessages();
   EXPECT_EQ(Classes(list), "A1/K0/L1/1/J A1/K1/L1/1/J A1/K3/L1/1/ ");
   EXPECT_FALSE(h.ctx.firstWrite.IsSet("aswbkl_upd.imp"));
   EXPECT_EQ(h.messages.front(), "Importdatei : " + path + " fuellen...");
   list.clear();
 
   // A badge without a valid assignment: nothing written, the list stays empty.
-  ASSERT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A9"), Result::kDone);
+  ASSERT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A9"), Result::kDone);
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
 
-  ASSERT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A3"), Result::kDone);
+  ASSERT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A3"), Result::kDone);
   EXPECT_EQ(Classes(list), "A3/K1/L2/2/N ");
   EXPECT_EQ(Harness::ReadFile(path),
             Line("A1", "K0", "L1", "1", "J") + Line("A1", "K1", "L1", "1", "J") +
@@ -98,7 +99,7 @@ TEST_P(AswBklTest, FirstCallOfTheRunStartsAfreshEvenWithoutRows) {
   std::vector<Record>& list = h.ctx.aswBklUpdList;
   // The folder is missing: result 1, the flag stays set, the list untouched.
   h.ctx.outputPath = h.out.path().string() + "/missing";
-  EXPECT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A1"), Result::kFileFailed);
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A1"), Result::kFileFailed);
   EXPECT_TRUE(
       h.Logged("Oeffnen der Datei " + UpdatePath(h.ctx, "aswbkl_upd.imp") + " fehlgeschlagen"));
   EXPECT_TRUE(h.ctx.firstWrite.IsSet("aswbkl_upd.imp"));
@@ -109,7 +110,7 @@ TEST_P(AswBklTest, FirstCallOfTheRunStartsAfreshEvenWithoutRows) {
   ASSERT_NE(old, nullptr);
   std::fputs("left from an earlier run\r\n", old);
   std::fclose(old);
-  EXPECT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A9"), Result::kDone);
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A9"), Result::kDone);
   EXPECT_EQ(Harness::ReadFile(path), "");
 }
 
@@ -128,7 +129,7 @@ TEST_P(AswBklTest, QueryFailures) {
     h.ctx.outputPath = h.out.path().string();
     const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
     std::vector<Record>& list = h.ctx.aswBklUpdList;
-    EXPECT_EQ(WriteUpdateFile(h.ctx, aswbkl::kFileType, "A1"), Result::kDbFailed);
+    EXPECT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A1"), Result::kDbFailed);
     EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenAswBkl_Sel(). RC: %ld", db::kTableMissing)))
         << h.AllMessages();
     EXPECT_FALSE(h.Logged("Import " + path + " fehlgeschlagen."));

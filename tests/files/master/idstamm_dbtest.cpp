@@ -6,6 +6,7 @@
 #include "db/dialect.h"
 #include "files/master/idstamm.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
@@ -205,7 +206,8 @@ TEST_P(IdStammTest, VersionBands) {
 
     h.ctx.outputPath = h.out.path().string();
     EnterTenant1(h);
-    ASSERT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B1"), Result::kDone) << h.AllMessages();
+    ASSERT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, "B1"), Result::kDone)
+        << h.AllMessages();
     EXPECT_EQ(Show(Summarise(Harness::ReadFile(UpdatePath(h.ctx, "idstamm_upd.imp")))),
               Show({c.update}));
   }
@@ -221,7 +223,7 @@ TEST_P(IdStammTest, UpdateFileCollectsCallsAndKeepsItsFlag) {
     // An open failure leaves the flag set.
     const std::string folder = h.ctx.outputPath;
     h.ctx.outputPath = folder + "/missing";
-    EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B1"), Result::kFileFailed);
+    EXPECT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, "B1"), Result::kFileFailed);
     EXPECT_TRUE(
         h.Logged("Oeffnen der Datei " + UpdatePath(h.ctx, "idstamm_upd.imp") + " fehlgeschlagen"));
     EXPECT_TRUE(h.ctx.firstWrite.IsSet("idstamm_upd.imp"));
@@ -233,13 +235,14 @@ TEST_P(IdStammTest, UpdateFileCollectsCallsAndKeepsItsFlag) {
     std::fputs("left from an earlier run\r\n", old);
     std::fclose(old);
   }
-  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B3"), Result::kDone) << h.AllMessages();
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, "B3"), Result::kDone)
+      << h.AllMessages();
   EXPECT_FALSE(h.ctx.firstWrite.IsSet("idstamm_upd.imp"));
   EXPECT_TRUE(h.Logged("Importdatei: " + path + " fuellen  Ausweisnummer: B3"));
   // Not valid today, and a badge of another tenant: no record, the file stays.
-  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B2"), Result::kDone);
-  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "C1"), Result::kDone);
-  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B1"), Result::kDone);
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, "B2"), Result::kDone);
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, "C1"), Result::kDone);
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, "B1"), Result::kDone);
   EXPECT_EQ(Show(Summarise(Harness::ReadFile(path))),
             Show({{"B3", " ", "KST-103", "LAN"}, {"B1", "0", "KST-101", "K12"}}));
   EXPECT_EQ(std::count(h.messages.begin(), h.messages.end(), "Import " + path + " fertig."), 4);
@@ -274,7 +277,7 @@ TEST_P(IdStammTest, LookupErrorsFailTheFileAfterEarlierRecords) {
   h.ctx.productVersion = 5.3;
   h.ctx.outputPath = h.out.path().string();
   EnterTenant1(h);
-  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, "B6"), Result::kDbFailed);
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, "B6"), Result::kDbFailed);
   EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLReadKst(Kal)(). RC: %ld", db::kTooManyRows)))
       << h.AllMessages();
   EXPECT_EQ(Harness::ReadFile(UpdatePath(h.ctx, "idstamm_upd.imp")), "");
@@ -332,7 +335,7 @@ TEST(IdStammEnginesTest, SameBytesOnEveryEngine) {
       h.ctx.outputPath = h.out.path().string();
       EnterTenant1(h);
       for (const char* badge : {"B1", "B3", "B7"})
-        EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, badge), Result::kDone);
+        EXPECT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, badge), Result::kDone);
       result += Harness::ReadFile(UpdatePath(h.ctx, "idstamm_upd.imp"));
     }
     return result;

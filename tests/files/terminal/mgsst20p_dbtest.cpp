@@ -115,7 +115,7 @@ TEST_P(Mgsst20pTest, FailureInsideADay) {
       h.ctx.outputPath = h.out.path().string();
       const std::string path =
           update ? UpdatePath(h.ctx, "mgsst20p_upd.imp") : h.Output("mgsst20p.imp");
-      const Result result = update ? WriteUpdateFile(h.ctx, mgsst20p::kFileType, "A1")
+      const Result result = update ? testing::WriteUpdate(h.ctx, mgsst20p::kFileType, "A1")
                                    : WriteFile(h.ctx, mgsst20p::kFileType);
       EXPECT_EQ(result, Result::kDbFailed);
       EXPECT_EQ(Harness::ReadFile(path),
@@ -149,7 +149,7 @@ TEST_P(Mgsst20pTest, FailureInsideADay) {
       h.ctx.outputPath = h.out.path().string();
       const std::string path =
           c.update ? UpdatePath(h.ctx, "mgsst20p_upd.imp") : h.Output("mgsst20p.imp");
-      EXPECT_EQ(c.update ? WriteUpdateFile(h.ctx, mgsst20p::kFileType, "A1")
+      EXPECT_EQ(c.update ? testing::WriteUpdate(h.ctx, mgsst20p::kFileType, "A1")
                          : WriteFile(h.ctx, mgsst20p::kFileType),
                 Result::kDbFailed);
       ASSERT_GE(h.messages.size(), 3u);

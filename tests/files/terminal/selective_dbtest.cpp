@@ -86,7 +86,8 @@ std::string BadgeBlock(testing::TestDatabase& db, const std::string& schema,
   EXPECT_EQ(h.session.dbSetSchema(schema), db::kOk);
   h.ctx.current.schema = schema;
   h.ctx.current.number = tenant;
-  EXPECT_EQ(WriteUpdateFile(h.ctx, idstamm::kFileType, badge), Result::kDone) << h.AllMessages();
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, badge), Result::kDone)
+      << h.AllMessages();
   return Harness::ReadFile(FileIn(h, "idstamm_upd.imp"));
 }
 
@@ -94,7 +95,7 @@ std::string AreaBlock(testing::TestDatabase& db, const FileType& type, const cha
                       const std::string& area) {
   Harness h(db);
   h.ctx.outputPath = h.out.path().string();
-  EXPECT_EQ(WriteUpdateFile(h.ctx, type, area), Result::kDone) << h.AllMessages();
+  EXPECT_EQ(testing::WriteUpdate(h.ctx, type, area), Result::kDone) << h.AllMessages();
   return Harness::ReadFile(FileIn(h, fileName));
 }
 

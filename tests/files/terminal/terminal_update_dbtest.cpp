@@ -10,6 +10,7 @@
 #include "files/terminal/mgsst41p.h"
 #include "files/terminal/terminal_fixture.h"
 #include "support/engine_test.h"
+#include "support/fixtures.h"
 
 namespace sstkez {
 namespace {
@@ -83,15 +84,16 @@ TEST_P(TerminalUpdateTest, CallsOfOneProcessCollectInOneFile) {
     std::ofstream(path) << "left by an earlier run\r\n";
     // A folder that does not exist: result 1, the flag stays set.
     h.ctx.outputPath = (h.out.path() / "missing").string();
-    EXPECT_EQ(WriteUpdateFile(h.ctx, *t.type, "A2"), Result::kFileFailed);
-    EXPECT_EQ(h.messages.back(), Format(t.updateOpenFail, UpdatePath(h.ctx, t.fileName).c_str()));
+    EXPECT_EQ(testing::WriteUpdate(h.ctx, *t.type, "A2"), Result::kFileFailed);
+    EXPECT_EQ(h.messages[h.messages.size() - 2],
+              Format(t.updateOpenFail, UpdatePath(h.ctx, t.fileName).c_str()));
     EXPECT_TRUE(h.ctx.firstWrite.IsSet(t.fileName));
 
     h.ctx.outputPath = h.out.path().string();
     h.messages.clear();
-    EXPECT_EQ(WriteUpdateFile(h.ctx, *t.type, "A2"), Result::kDone) << h.AllMessages();
+    EXPECT_EQ(testing::WriteUpdate(h.ctx, *t.type, "A2"), Result::kDone) << h.AllMessages();
     EXPECT_FALSE(h.ctx.firstWrite.IsSet(t.fileName));
-    EXPECT_EQ(WriteUpdateFile(h.ctx, *t.type, "A1"), Result::kDone) << h.AllMessages();
+    EXPECT_EQ(testing::WriteUpdate(h.ctx, *t.type, "A1"), Result::kDone) << h.AllMessages();
     EXPECT_EQ(Harness::ReadFile(path), t2 + t1);
     const std::string start = "Importdatei: " + path + " fuellen: Kontrollbereich: A2";
     EXPECT_EQ(h.Logged(start), t.startLoggedWithoutDebug) << h.AllMessages();
@@ -104,7 +106,7 @@ TEST_P(TerminalUpdateTest, CallsOfOneProcessCollectInOneFile) {
     next.ctx.outputPath = next.out.path().string();
     const std::string nextPath = UpdatePath(next.ctx, t.fileName);
     std::ofstream(nextPath) << "left by an earlier run\r\n";
-    EXPECT_EQ(WriteUpdateFile(next.ctx, *t.type, "A1"), Result::kDone);
+    EXPECT_EQ(testing::WriteUpdate(next.ctx, *t.type, "A1"), Result::kDone);
     EXPECT_EQ(Harness::ReadFile(nextPath), t1);
     EXPECT_EQ(next.messages.front(), "Importdatei: " + nextPath + " fuellen: Kontrollbereich: A1");
   }
@@ -120,7 +122,7 @@ TEST_P(TerminalUpdateTest, MissingTableFailsTheOpenWithTheWritersMessage) {
       Harness h(*db);
       h.ctx.outputPath = h.out.path().string();
       const std::string path = update ? UpdatePath(h.ctx, t.fileName) : h.Output("full.imp");
-      EXPECT_EQ(update ? WriteUpdateFile(h.ctx, *t.type, "A1") : WriteFile(h.ctx, *t.type),
+      EXPECT_EQ(update ? testing::WriteUpdate(h.ctx, *t.type, "A1") : WriteFile(h.ctx, *t.type),
                 Result::kDbFailed);
       const char* message = update ? t.updateOpenQuery : t.fullOpenQuery;
       EXPECT_TRUE(h.Logged(Format(message, db::kTableMissing))) << h.AllMessages();
