@@ -1,6 +1,5 @@
 #include "db/client.h"
 
-#include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
@@ -10,6 +9,7 @@
 
 #include "base/text.h"
 #include "db/encoding.h"
+#include "db/pg_backend.h"
 
 namespace sstkez::db {
 namespace {
@@ -234,11 +234,12 @@ template <class Body>
 Status Connection::Guard(Body&& body) {
   try {
     return body();
-  } catch (const soci::postgresql_soci_error& e) {
-    return Failed(PostgresStatus(e.sqlstate()), "SQLSTATE " + e.sqlstate() + ": " + e.what());
   } catch (const soci::sqlite3_soci_error& e) {
     return Failed(SqliteStatus(e.result(), e.what()), e.what());
   } catch (const std::exception& e) {
+    if (const auto state = pg::Sqlstate(e)) {
+      return Failed(PostgresStatus(*state), "SQLSTATE " + *state + ": " + e.what());
+    }
     return Failed(kEngineError, e.what());
   }
 }
@@ -246,10 +247,7 @@ Status Connection::Guard(Body&& body) {
 Status Connection::Failed(Status status, const std::string& what) {
   lastMessage_ = Scrub(what, impl_->password);
   if (impl_->engine == Engine::kPostgresql && impl_->session) {
-    auto* backend = static_cast<soci::postgresql_session_backend*>(impl_->session->get_backend());
-    if (backend != nullptr && PQstatus(backend->conn_) == CONNECTION_BAD) {
-      status = kConnectionLost;
-    }
+    if (pg::ConnectionBad(*impl_->session)) status = kConnectionLost;
     if (impl_->inTransaction) impl_->transactionAborted = true;
   }
   return status;
@@ -311,7 +309,7 @@ Status Connection::Connect(const std::string& user, const std::string& password,
       currentSchema_ = "QVSYSTEM";
       return kOk;
     }
-    if (service.rfind(kPostgres, 0) == 0) {
+    if (service.rfind(kPostgres, 0) == 0 && pg::Factory() != nullptr) {
       impl_->engine = Engine::kPostgresql;
       dialect_ = Dialect(Engine::kPostgresql);
       std::string target = service.substr(kPostgres.size());
@@ -324,7 +322,7 @@ Status Connection::Connect(const std::string& user, const std::string& password,
         if (!user.empty()) target += " user=" + QuoteLibpq(user);
         if (!password.empty()) target += " password=" + QuoteLibpq(password);
       }
-      impl_->session = std::make_unique<soci::session>(*soci::factory_postgresql(), target);
+      impl_->session = std::make_unique<soci::session>(*pg::Factory(), target);
       *impl_->session << "SET client_encoding TO 'UTF8'";
       currentSchema_.clear();
       return kOk;
@@ -361,8 +359,7 @@ bool Connection::connected() const { return impl_->session != nullptr; }
 
 long long Connection::BackendId() {
   if (!impl_->session || impl_->engine != Engine::kPostgresql) return -1;
-  auto* backend = static_cast<soci::postgresql_session_backend*>(impl_->session->get_backend());
-  return backend != nullptr ? PQbackendPID(backend->conn_) : -1;
+  return pg::BackendPid(*impl_->session);
 }
 
 Status Connection::Execute(const std::string& sql) {
