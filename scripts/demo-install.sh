@@ -36,7 +36,9 @@ done
 
 random_text() { LC_ALL=C tr -dc "$1" </dev/urandom | head -c "$2" || true; }
 ini="$folder/Files/Quorvanta.Ini"
-$initool set "$ini" NET8 "sqlite:$folder/db" >/dev/null
+# Relative to the working directory: the installation can move (into a clean
+# root, under Wine) and keeps working.
+$initool set "$ini" NET8 "sqlite:../../db" >/dev/null
 $initool set "$ini" LOGIN demo >/dev/null
 $initool set "$ini" PASS "${SSTKEZ_DEMO_PASS:-$(random_text 'a-z0-9' 12)}" >/dev/null
 

@@ -82,12 +82,12 @@ inst="$work/inst"
 SSTKEZ_DEMO_PASS=demo-pass-1 scripts/demo-install.sh "$inst" "$initool"
 ini="$inst/Files/Quorvanta.Ini"
 winini="$work/windows.Ini"
-"$wine" "$iniexe" set "$winini" NET8 "sqlite:$inst/db"
+"$wine" "$iniexe" set "$winini" NET8 "sqlite:../../db"
 "$wine" "$iniexe" set "$winini" LOGIN demo
 "$wine" "$iniexe" set "$winini" PASS demo-pass-1
 cmp "$ini" "$winini"
 read_back=$("$wine" "$iniexe" get "$ini" NET8)
-[ "$read_back" = "sqlite:$inst/db"$'\r' ] || { echo "sstkez-ini.exe read: $read_back" >&2; exit 1; }
+[ "$read_back" = "sqlite:../../db"$'\r' ] || { echo "sstkez-ini.exe read: $read_back" >&2; exit 1; }
 echo "sstkez-ini.exe writes the Linux build's bytes and reads them"
 
 # Runs one build over every file type and the job in the same installation
