@@ -18,7 +18,9 @@ folder=$1
 initool=$2
 cd "$(dirname "$0")/.."
 
-rm -rf "$folder"
+# Anything else in <folder> (a key file, say) stays.
+mkdir -p "$folder"
+(cd "$folder" && rm -rf Files Quorvanta_php transfer db bin)
 mkdir -p "$folder/Files" "$folder/Quorvanta_php/log" "$folder/transfer/ARVO" \
          "$folder/transfer/out" "$folder/db" "$folder/bin/sstkez"
 folder=$(cd "$folder" && pwd)
