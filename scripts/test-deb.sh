@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Makes the Debian package (cpack -G DEB) from the Linux build, installs it
-# with apt into a clean Debian root (debootstrap, minimal variant, from the
-# mirror the machine uses), so that only its declared dependencies come along,
-# and runs sstkez there: the usage text, and a few file types of the demo
-# installation, whose files must equal the build tree's.
+# Checks what cmake --install puts under a prefix, makes the Debian package
+# (cpack -G DEB) from the Linux build, installs it with apt into a clean Debian
+# root (debootstrap, minimal variant, from the mirror the machine uses), so
+# that only its declared dependencies come along, and runs sstkez there: the
+# usage text, and a few file types of the demo installation, whose files must
+# equal the build tree's.
 # Prints how long each stage took.
 #
 #   BUILD_DIR  the Linux build (default build), built when missing
@@ -27,6 +28,17 @@ if [ ! -x "$build/src/sstkez" ]; then
   scripts/install-deps.sh
   BUILD_DIR=$build scripts/build.sh >/dev/null
 fi
+# cmake --install: the two programs under the prefix, nothing else.
+rm -rf "$build/install-check"
+cmake --install "$build" --prefix "$root/$build/install-check" >/dev/null
+installed=$(cd "$build/install-check" && find . -type f | sort | tr '\n' ' ')
+[ "$installed" = "./bin/sstkez ./bin/sstkez-ini " ] ||
+  { echo "cmake --install put: $installed" >&2; exit 1; }
+rc=0
+"$build/install-check/bin/sstkez" only-one >/dev/null || rc=$?
+[ $rc -eq 90 ] || { echo "installed sstkez: exit $rc for the usage" >&2; exit 1; }
+rm -rf "$build/install-check"
+echo "cmake --install: bin/sstkez bin/sstkez-ini"
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB -B "$root/$build/package" >/dev/null)
 deb=$(ls "$build"/package/sstkez_*.deb)
