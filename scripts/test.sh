@@ -28,7 +28,7 @@ cleanup() { scripts/pg.sh stop "$work/data"; rm -rf "$work"; }
 trap cleanup EXIT
 # A free port of our own: try a few in case one is taken.
 SSTKEZ_TEST_PG=
-for try in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
   port=${SSTKEZ_PG_PORT:-$((20000 + RANDOM % 20000))}
   if SSTKEZ_TEST_PG=$(scripts/pg.sh start "$work/data" "$port"); then break; fi
   SSTKEZ_TEST_PG=

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Stage timing for the project's scripts (sourced):
 #   stage "name"   ends the stage before, if any, and starts "name"
 #   stages_done    ends the last stage and prints every stage with its time
