@@ -59,9 +59,22 @@ chmod 755 "$work"
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 target="$work/root"
-debootstrap --variant=minbase "$codename" "$target" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-  { tail -20 "$work/debootstrap.log" >&2; exit 1; }
-echo "$codename from $mirror"
+# The fresh root is kept as a tarball in .deps-cleanroot/ (a week at most, so
+# that it follows the release's updates); each run unpacks a new copy.
+cache="$root/.deps-cleanroot"
+tarball="$cache/$codename-minbase-$(echo "$mirror" | sha256sum | cut -c1-12).tar"
+find "$cache" -name '*.tar' -mtime +7 -delete 2>/dev/null || true
+if [ -f "$tarball" ]; then
+  mkdir "$target"
+  tar -xf "$tarball" -C "$target"
+  echo "$codename from $mirror (cached in ${tarball#"$root"/})"
+else
+  debootstrap --variant=minbase "$codename" "$target" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    { tail -20 "$work/debootstrap.log" >&2; exit 1; }
+  mkdir -p "$cache"
+  tar -cf "$tarball.new" -C "$target" . && mv "$tarball.new" "$tarball"
+  echo "$codename from $mirror"
+fi
 
 stage "Install the package with apt in the clean root"
 cp "$deb" "$target/tmp/"
