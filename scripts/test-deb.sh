@@ -17,7 +17,7 @@ types=(MND 20P SLD)
 
 stage "Debian package (cpack -G DEB)"
 missing=()
-for p in dpkg-dev debootstrap; do
+for p in dpkg-dev file debootstrap; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
