@@ -152,6 +152,18 @@ if ! cmp -s "$work/linux/log-without-times" "$work/windows/log-without-times"; t
   diff "$work/linux/log-without-times" "$work/windows/log-without-times" | head -20 >&2
   status=1
 fi
+
+# Windows paths as an operator writes them: a database folder and an output
+# path with backslashes.
+"$wine" "$iniexe" set "$ini" NET8 'sqlite:..\..\db'
+mkdir -p "$inst/transfer/out"
+rc=0
+(cd "$inst/bin/sstkez" && "$wine" "$exe" '..\..\transfer\out\mnd.imp' MND) || rc=$?
+if [ $rc -eq 0 ] && cmp -s "$inst/transfer/out/mnd.imp" "$work/linux/out/mnd.imp"; then
+  echo "backslash paths (NET8 sqlite:..\..\db, output ..\..\transfer\out\mnd.imp): identical"
+else
+  echo "backslash paths: exit $rc, file differs or missing" >&2; status=1
+fi
 [ $status -eq 0 ] && echo "Windows build: every file, exit code and log line equals the Linux build's"
 stages_done
 exit $status
