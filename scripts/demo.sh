@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the tool, creates an SQLite demo installation under demo/ and runs the
-# tool there for every file type and for the demo download job.
+# Builds the two programs (not the tests), creates an SQLite demo installation
+# under demo/ and runs the tool there for every file type and for the demo
+# download job. Shows each stage with its time, each file type with its record
+# count and time, one record of a few file types field by field, and the lines
+# that run the tool by hand in the demo installation.
 #
 # Layout (the tool's fixed relative paths are relative to demo/bin/sstkez):
 #   demo/Files/Quorvanta.Ini           configuration file, written with sstkez-ini
+#   demo/cipher.key                    the cipher key of the configuration file
 #   demo/Quorvanta_php/log/sstkez.log  run log
 #   demo/transfer/ARVO/                bonus file
 #   demo/transfer/out/                 interface files written by the demo
@@ -11,64 +15,101 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-scripts/install-deps.sh
-scripts/build.sh >/dev/null
+source scripts/lib/stages.sh
 build=${BUILD_DIR:-build}
 tool="$root/$build/src/sstkez"
 initool="$root/$build/src/sstkez-ini"
-
 demo="$root/demo"
+
+stage "Packages (scripts/install-deps.sh demo)"
+scripts/install-deps.sh demo
+
+stage "Configure ($build)"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+stage "Build sstkez and sstkez-ini"
+cmake --build "$build" -j"$(nproc)" --target sstkez sstkez-ini 2>&1 |
+  sed -u -E 's#^\[ *([0-9]+)%\] Building CXX object .*\.dir/(.*)\.o$#  [\1%] \2#;
+             /^\[ *[0-9]+%\] Built target /d; /^Consolidate compiler/d'
+
+stage "Demo installation (demo/)"
 rm -rf "$demo"
-mkdir -p "$demo/Files" "$demo/Quorvanta_php/log" "$demo/transfer/ARVO" "$demo/transfer/out" \
-         "$demo/db" "$demo/bin/sstkez"
-
-# Schemas: QVSYSTEM and the demo tenants.
-sqlite3 "$demo/db/QVSYSTEM.db" < tests/fixtures/ddl_system.sql
-for tenant in M001 M002; do
-  sqlite3 "$demo/db/$tenant.db" < tests/fixtures/ddl_tenant.sql
-done
-# Demo rows: scripts/demo/NN-name.SCHEMA.sql runs in SCHEMA, in name order.
-for file in scripts/demo/*.sql; do
-  schema=$(basename "$file" .sql); schema=${schema##*.}
-  sqlite3 "$demo/db/$schema.db" < "$file"
-done
-
+mkdir -p "$demo"
 # The cipher key is a setting of the installation, kept in a protected file.
-random_text() { LC_ALL=C tr -dc "$1" </dev/urandom | head -c "$2" || true; }
 umask 077
-random_text 'A-Z' 7 > "$demo/cipher.key"
+{ LC_ALL=C tr -dc 'A-Z' </dev/urandom | head -c 7 || true; } >"$demo/cipher.key"
 umask 022
 export SSTKEZ_INI_CIPHER_KEY_FILE="$demo/cipher.key"
 unset SSTKEZ_INI_CIPHER_KEY
+scripts/demo-install.sh "$demo" "$initool"
 ini="$demo/Files/Quorvanta.Ini"
-"$initool" set "$ini" NET8 "sqlite:$demo/db" >/dev/null
-"$initool" set "$ini" LOGIN demo >/dev/null
-"$initool" set "$ini" PASS "$(random_text 'a-z0-9' 12)" >/dev/null
-echo "Configuration file (values encrypted):"
-sed 's/^/  /' "$ini"
+echo "Configuration file demo/Files/Quorvanta.Ini (values encrypted):"
+sed 's/\r$//; s/^/  /' "$ini"
 echo "Decrypted NET8: $("$initool" get "$ini" NET8)"
 
-[ -f scripts/demo/SaldoKEZ.ini ] && cp scripts/demo/SaldoKEZ.ini "$demo/bin/sstkez/"
-[ -f scripts/demo/PraemienARVO.txt ] && cp scripts/demo/PraemienARVO.txt "$demo/transfer/ARVO/"
-
+stage "Every file type and the demo download job"
 cd "$demo/bin/sstkez"
 status=0
+run() {  # run <label> <output> <type>: one run with its exit code, records and time
+  local rc=0 t0 t1 records
+  t0=$(date +%s.%N)
+  "$tool" "$2" "$3" || rc=$?
+  t1=$(date +%s.%N)
+  if [ -d "$2" ]; then
+    records=$(cat "$2"/* 2>/dev/null | wc -l)
+  else
+    records=$( [ -f "$2" ] && wc -l <"$2" || echo 0)
+  fi
+  printf '  %-15s exit %-3s %5s records %6s s  %s\n' "$1" "$rc" "$records" \
+    "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')" "${2#"$root"/}"
+  [ "$rc" -eq 0 ] || status=1
+}
 for type in 20P 35P 41P MND IDN SLD KST BKL FTG MST MDT FCD; do
-  out="$demo/transfer/out/$(echo "$type" | tr 'A-Z' 'a-z').imp"
-  rc=0; "$tool" "$out" "$type" || rc=$?
-  lines=$( [ -f "$out" ] && wc -l < "$out" || echo 0 )
-  printf '%-4s exit %-3s %5s records  %s\n' "$type" "$rc" "$lines" "$out"
-  [ "$rc" -ne 99 ] || status=1
+  run "$type" "$demo/transfer/out/${type,,}.imp" "$type"
 done
-# The demo download job: selective update files in one folder.
 mkdir -p "$demo/transfer/out/upd"
-rc=0; "$tool" "$demo/transfer/out/upd" DEMOJOB0000001 || rc=$?
-printf 'job DEMOJOB0000001 exit %s: %s\n' "$rc" "$(ls "$demo/transfer/out/upd" | tr '\n' ' ')"
+run DEMOJOB0000001 "$demo/transfer/out/upd" DEMOJOB0000001
+for f in "$demo"/transfer/out/upd/*; do
+  printf '  %-15s %9s%5s records %10s%s\n' "" "" "$(wc -l <"$f")" "" "${f#"$root"/}"
+done
+stages_done
+
+# One record of a few file types, field by field: name and width as the
+# writers lay them out, the record ends in "x" and CR LF.
+show_record() {  # show_record <file> <name:width>...
+  local file=$1; shift
+  echo
+  echo "First record of ${file#"$root"/}:"
+  head -1 "$file" | tr -d '\r' | awk -v spec="$*" '{
+    n = split(spec, fields, " "); pos = 1
+    for (i = 1; i <= n; i++) {
+      split(fields[i], f, ":")
+      printf "  %-22s %3d  [%s]\n", f[1], f[2], substr($0, pos, f[2]); pos += f[2]
+    }
+    printf "  %-22s %3s  [%s]\n", "(end of record)", "", substr($0, pos)
+  }'
+}
+show_record "$demo/transfer/out/mnd.imp" licence:5 tenant:5 name:50 status:5 changed:14 \
+  changed_by:50
+show_record "$demo/transfer/out/kst.imp" cost_centre:30 tenant:5 licence:5 apz:7 reserved:7 \
+  text:30 changed_by:50
+show_record "$demo/transfer/out/35p.imp" terminal:255 company:3 class:5 reader:2 week_reader:2 \
+  week_plan:3 control_area:5 time_zone:5 booking_allowed:1
+show_record "$demo/transfer/out/ftg.imp" terminal:255 licence:5 tenant:5 year:4 date:8 text:20 \
+  krt:1 calendar:3
 
 echo
-echo "Tenant master file (demo/transfer/out/mnd.imp):"
-cat -A "$demo/transfer/out/mnd.imp" | sed 's/^/  /'
-echo
-echo "Run log (demo/Quorvanta_php/log/sstkez.log):"
-sed 's/\r$//; s/^/  /' "$demo/Quorvanta_php/log/sstkez.log"
+echo "Run log demo/Quorvanta_php/log/sstkez.log, last lines:"
+tail -n 4 "$demo/Quorvanta_php/log/sstkez.log" | sed 's/\r$//; s/^/  /'
+
+cat <<HAND
+
+Run the tool by hand in the demo installation (its working directory holds
+the relative paths to the configuration file and the log; /D shows the
+messages on the console instead of the log):
+  cd $demo/bin/sstkez
+  export SSTKEZ_INI_CIPHER_KEY_FILE=$demo/cipher.key
+  $tool ../../transfer/out/mnd.imp MND /D
+Exit codes: 0 written, 90 usage or unknown type, 99 failed.
+HAND
 exit $status

@@ -1,23 +1,41 @@
 #!/usr/bin/env bash
-# Installs, builds, starts a private PostgreSQL server and runs every test
-# against SQLite and PostgreSQL; the server is stopped at the end.
+# Installs, builds and tests everything, printing how long each stage took:
+#   - the Linux build;
+#   - the Windows build, tested under Wine against the Linux build
+#     (scripts/test-windows.sh);
+#   - the Debian package, installed into a clean root (scripts/test-deb.sh);
+#   - every test (ctest) against SQLite and a private PostgreSQL server, which
+#     is stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
+source scripts/lib/stages.sh
+STAGES_TITLE="scripts/test.sh, before ctest"
 build=${BUILD_DIR:-build}
 
+stage "Packages (scripts/install-deps.sh)"
+scripts/install-deps.sh
+stage "Linux build ($build)"
+BUILD_DIR=$build scripts/build.sh
+stage "Windows build and Wine tests (scripts/test-windows.sh)"
+BUILD_DIR=$build scripts/test-windows.sh
+stage "Debian package in a clean root (scripts/test-deb.sh)"
+BUILD_DIR=$build scripts/test-deb.sh
+
+stage "PostgreSQL test server"
 work=$(mktemp -d /tmp/sstkez-pg.XXXXXX)
 chmod 755 "$work"
 cleanup() { scripts/pg.sh stop "$work/data"; rm -rf "$work"; }
 trap cleanup EXIT
 # A free port of our own: try a few in case one is taken.
 SSTKEZ_TEST_PG=
-for try in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
   port=${SSTKEZ_PG_PORT:-$((20000 + RANDOM % 20000))}
   if SSTKEZ_TEST_PG=$(scripts/pg.sh start "$work/data" "$port"); then break; fi
   SSTKEZ_TEST_PG=
 done
 [ -n "$SSTKEZ_TEST_PG" ] || { echo "PostgreSQL test server did not start" >&2; exit 1; }
 export SSTKEZ_TEST_PG
+# The stage times come first, so that ctest's summary closes the output.
+stages_done
+echo "-- Tests (ctest, SQLite and PostgreSQL; its own time below) ..."
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -22,7 +22,7 @@ void SyncFolderOf(const std::string& path);
 
 // Replaces `to` by `from` in one step: a reader sees the old file or the new
 // one. False on failure (LastSystemError() says why).
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool MoveFileOnto(const std::string& from, const std::string& to);
 
 // Cuts the file at `path` to `size` bytes. False on failure.
 bool TruncateFile(const std::string& path, std::uint64_t size);

@@ -23,7 +23,7 @@ void SyncFolderOf(const std::string& path) {
   ::close(fd);
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool MoveFileOnto(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 

@@ -49,7 +49,7 @@ void SyncFolderOf(const std::string&) {
   // MOVEFILE_WRITE_THROUGH makes the rename itself durable.
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool MoveFileOnto(const std::string& from, const std::string& to) {
   if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;

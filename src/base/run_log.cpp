@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/env.h"
+
 namespace sstkez {
 
 void RunLog::SetPaths(std::string logPath, std::string oldLogPath) {
@@ -28,12 +30,7 @@ void RunLog::WriteLog(std::string_view message) {
 
   char stamp[20] = {};
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = LocalTime(now);
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
 
   std::string line;

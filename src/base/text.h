@@ -9,7 +9,9 @@ namespace sstkez {
 // Formats like printf with the classic "C" conventions and returns the text.
 // Used for every message so that the German texts stay literal in the code.
 std::string Format(const char* fmt, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)  // MinGW's C++ runtime formats as C99 does, not as msvcrt
+    __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;

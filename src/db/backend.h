@@ -115,6 +115,7 @@ class Backend {
 };
 
 std::unique_ptr<Backend> MakeSqliteBackend();
+// nullptr in a build without libpq.
 std::unique_ptr<Backend> MakePostgresqlBackend();
 
 }  // namespace sstkez::db

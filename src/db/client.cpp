@@ -201,8 +201,7 @@ Status Connection::Connect(const std::string& user, const std::string& password,
   if (service.rfind(kSqlite, 0) == 0) {
     impl_->backend = MakeSqliteBackend();
     target = service.substr(kSqlite.size());
-  } else if (service.rfind(kPostgres, 0) == 0) {
-    impl_->backend = MakePostgresqlBackend();
+  } else if (service.rfind(kPostgres, 0) == 0 && (impl_->backend = MakePostgresqlBackend())) {
     target = service.substr(kPostgres.size());
   } else {
     return Failed(kBadConnectSetting, service.empty()

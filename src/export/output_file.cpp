@@ -21,7 +21,7 @@ std::string TemporaryPath(const std::string& path) { return path + ".tmp"; }
 bool PublishUpdateFiles(ExportContext& ctx) {
   bool published = true;
   for (const std::string& path : ctx.unpublishedUpdates) {
-    if (ReplaceFile(TemporaryPath(path), path)) {
+    if (MoveFileOnto(TemporaryPath(path), path)) {
       SyncFolderOf(path);
     } else {
       ctx.Log(Format("Schreiben der Datei %s fehlgeschlagen", path.c_str()));
@@ -142,7 +142,7 @@ bool OutputFile::Close() {
   file_ = nullptr;
   if (!ok_ && !TruncateFile(temp_, committed_)) Fail(LastSystemError());
   if (full_) {
-    if (ReplaceFile(temp_, path_)) {
+    if (MoveFileOnto(temp_, path_)) {
       SyncFolderOf(path_);
     } else {
       Fail(LastSystemError());

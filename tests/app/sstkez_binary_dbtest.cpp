@@ -1,11 +1,15 @@
 // The tool as operators run it: its own process, its working directory with
-// the fixed relative paths, its exit code and run log.
+// the fixed relative paths, its exit code and run log. With
+// SSTKEZ_TEST_WINDOWS_TOOL naming sstkez.exe, the same tests run the Windows
+// build under Wine (SSTKEZ_TEST_WINE names Wine's loader).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "base/ini_file.h"
@@ -24,6 +28,26 @@ using testing::Harness;
 constexpr const char* kKey = "QWERTZU";
 
 using testing::ScopedEnv;
+
+// The program under test and what differs on its host.
+struct Tool {
+  std::string command;  // shell words that start it
+  bool windows = false;
+  // Console line end: the Windows C runtime writes standard output in text
+  // mode, where a line feed goes out as CR LF.
+  std::string eol = "\n";
+};
+
+const Tool& ToolUnderTest() {
+  static const Tool tool = [] {
+    const char* exe = std::getenv("SSTKEZ_TEST_WINDOWS_TOOL");
+    if (exe == nullptr || *exe == '\0') return Tool{"'" SSTKEZ_BINARY "'"};
+    const char* wine = std::getenv("SSTKEZ_TEST_WINE");
+    const std::string loader = wine != nullptr && *wine != '\0' ? wine : "/usr/lib/wine/wine64";
+    return Tool{"'" + loader + "' '" + exe + "'", true, "\r\n"};
+  }();
+  return tool;
+}
 
 // An installation folder: Files/Quorvanta.Ini, Quorvanta_php/log and the
 // working directory bin/sstkez.
@@ -47,7 +71,8 @@ struct Installation {
   // Runs the tool in the working directory; returns the exit code and
   // standard output.
   std::pair<int, std::string> Run(const std::string& args) const {
-    const std::string command = "cd '" + work.string() + "' && '" SSTKEZ_BINARY "' " + args;
+    const std::string command =
+        "cd '" + work.string() + "' && " + ToolUnderTest().command + " " + args + " 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -58,7 +83,30 @@ struct Installation {
   }
 };
 
-class BinaryTest : public testing::EngineTest {};
+// True when every line feed of `text` ends `eol` and no carriage return
+// stands anywhere else.
+bool EveryLineEndsWith(const std::string& text, const std::string& eol) {
+  std::size_t lines = 0;
+  for (std::size_t pos = text.find('\n'); pos != std::string::npos;
+       pos = text.find('\n', pos + 1)) {
+    if (pos + 1 < eol.size() || text.compare(pos + 1 - eol.size(), eol.size(), eol) != 0) {
+      return false;
+    }
+    ++lines;
+  }
+  const auto returns = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+  return lines > 0 && returns == (eol == "\r\n" ? lines : 0);
+}
+
+class BinaryTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    if (ToolUnderTest().windows && GetParam() != testing::EngineKind::kSqlite) {
+      GTEST_SKIP() << "the Windows build reaches server engines through ODBC only";
+    }
+    EngineTest::SetUp();
+  }
+};
 
 TEST_P(BinaryTest, WritesTheFileAndLogsWithCrLf) {
   db->Exec(
@@ -92,14 +140,66 @@ TEST_P(BinaryTest, DebugSwitchAndUsage) {
   const std::string out = (inst.root.path() / "mnd.imp").string();
   const auto [code, text] = inst.Run("'" + out + "' MND /D");
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(text, "Importdatei : " + out + " fuellen...\nImport " + out +
-                      " fertig.\nDie Schnittstellendatei vom Dateityp 'MND' wurde erstellt!\n");
+  const std::string& eol = ToolUnderTest().eol;
+  EXPECT_EQ(text, "Importdatei : " + out + " fuellen..." + eol + "Import " + out + " fertig." +
+                      eol + "Die Schnittstellendatei vom Dateityp 'MND' wurde erstellt!" + eol);
   EXPECT_FALSE(fs::exists(inst.log));
 
   const auto [usageCode, usage] = inst.Run("only-one");
   EXPECT_EQ(usageCode, 90);
   EXPECT_NE(usage.find("Dateiname : vollst\xE4ndiger Pfad"), std::string::npos);
+  EXPECT_TRUE(EveryLineEndsWith(usage, eol)) << ::testing::PrintToString(usage);
   EXPECT_FALSE(fs::exists(inst.log));
+}
+
+// The cipher key reaches the tool from the environment, directly or as the
+// first line of a key file (its CR LF not part of the key).
+TEST_P(BinaryTest, CipherKeySettings) {
+  db->Exec("QVSYSTEM",
+           "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDKON) VALUES "
+           "('L1', '1', 'Erste', 0);");
+  struct Case {
+    const char* name;
+    const char* key;          // SSTKEZ_INI_CIPHER_KEY, nullptr: not set
+    const char* fileContent;  // content of the key file, nullptr: no SSTKEZ_INI_CIPHER_KEY_FILE
+  } cases[] = {
+      {"key in the environment", kKey, nullptr},
+      {"key file with CR LF", nullptr, "QWERTZU\r\nsecond line\r\n"},
+      {"key file with LF, no end", nullptr, "QWERTZU"},
+      {"empty key setting, key file", "", "QWERTZU\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation inst(db->service());
+    ASSERT_TRUE(inst.ok);
+    const fs::path keyFile = inst.root.path() / "cipher.key";
+    if (c.fileContent != nullptr) std::ofstream(keyFile, std::ios::binary) << c.fileContent;
+    ScopedEnv key(kCipherKeyEnv, c.key);
+    ScopedEnv file(kCipherKeyFileEnv, c.fileContent != nullptr ? keyFile.c_str() : nullptr);
+    const std::string out = (inst.root.path() / "mnd.imp").string();
+    EXPECT_EQ(inst.Run("'" + out + "' MND").first, 0);
+    EXPECT_EQ(Harness::ReadFile(out).substr(0, 15), "L1   1    Erste");
+  }
+}
+
+// The output path as the operator gives it: on Windows a backslash separates
+// folders; elsewhere it is part of the file name.
+TEST_P(BinaryTest, OutputPathWithBackslashes) {
+  db->Exec("QVSYSTEM",
+           "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDKON) VALUES "
+           "('L1', '1', 'Erste', 0);");
+  ScopedEnv key(kCipherKeyEnv, kKey);
+  Installation inst(db->service());
+  ASSERT_TRUE(inst.ok);
+  fs::create_directories(inst.root.path() / "transfer" / "out");
+  const std::string given = "..\\..\\transfer\\out\\mnd.imp";
+  const fs::path expected = ToolUnderTest().windows
+                                ? inst.root.path() / "transfer" / "out" / "mnd.imp"
+                                : inst.work / given;
+  const auto [code, text] = inst.Run("'" + given + "' MND /D");
+  EXPECT_EQ(code, 0) << text;
+  EXPECT_EQ(Harness::ReadFile(expected.string()).substr(0, 15), "L1   1    Erste");
+  EXPECT_NE(text.find("Importdatei : " + given + " fuellen..."), std::string::npos) << text;
 }
 
 TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Checks what cmake --install puts under a prefix, makes the Debian package
+# (cpack -G DEB) from the Linux build, installs it with apt into a clean Debian
+# root (debootstrap, minimal variant, from the mirror the machine uses), so
+# that only its declared dependencies come along, and runs sstkez there: the
+# usage text, and a few file types of the demo installation, whose files must
+# equal the build tree's.
+# Prints how long each stage took.
+#
+#   BUILD_DIR  the Linux build (default build), built when missing
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+source scripts/lib/stages.sh
+build=${BUILD_DIR:-build}
+types=(MND 20P SLD)
+
+stage "Debian package (cpack -G DEB)"
+missing=()
+for p in dpkg-dev file debootstrap; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    >/dev/null
+fi
+if [ ! -x "$build/src/sstkez" ]; then
+  scripts/install-deps.sh
+  BUILD_DIR=$build scripts/build.sh >/dev/null
+fi
+# cmake --install: the two programs under the prefix, nothing else.
+rm -rf "$build/install-check"
+cmake --install "$build" --prefix "$root/$build/install-check" >/dev/null
+installed=$(cd "$build/install-check" && find . -type f | sort | tr '\n' ' ')
+[ "$installed" = "./bin/sstkez ./bin/sstkez-ini " ] ||
+  { echo "cmake --install put: $installed" >&2; exit 1; }
+rc=0
+"$build/install-check/bin/sstkez" only-one >/dev/null || rc=$?
+[ $rc -eq 90 ] || { echo "installed sstkez: exit $rc for the usage" >&2; exit 1; }
+rm -rf "$build/install-check"
+echo "cmake --install: bin/sstkez bin/sstkez-ini"
+rm -rf "$build/package"
+(cd "$build" && cpack -G DEB -B "$root/$build/package" >/dev/null)
+deb=$(ls "$build"/package/sstkez_*.deb)
+echo "$deb"
+dpkg-deb -f "$deb" Depends
+
+stage "Clean root (debootstrap --variant=minbase)"
+# The machine's own mirror and release.
+mirror=$(sed -n 's/^URIs: *\([^ ]*\/debian\)\/\?$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null |
+  head -1)
+if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
+  mirror=$(awk '$1 == "deb" && $2 ~ /\/debian\/?$/ { print $2; exit }' /etc/apt/sources.list)
+fi
+mirror=${mirror:-http://deb.debian.org/debian}
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+work=$(mktemp -d /tmp/sstkez-deb.XXXXXX)
+chmod 755 "$work"
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+target="$work/root"
+# The fresh root is kept as a tarball in .deps-cleanroot/ (a week at most, so
+# that it follows the release's updates); each run unpacks a new copy.
+cache="$root/.deps-cleanroot"
+tarball="$cache/$codename-minbase-$(echo "$mirror" | sha256sum | cut -c1-12).tar"
+find "$cache" -name '*.tar' -mtime +7 -delete 2>/dev/null || true
+if [ -f "$tarball" ]; then
+  mkdir "$target"
+  tar -xf "$tarball" -C "$target"
+  echo "$codename from $mirror (cached in ${tarball#"$root"/})"
+else
+  debootstrap --variant=minbase "$codename" "$target" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    { tail -20 "$work/debootstrap.log" >&2; exit 1; }
+  mkdir -p "$cache"
+  tar -cf "$tarball.new" -C "$target" . && mv "$tarball.new" "$tarball"
+  echo "$codename from $mirror"
+fi
+
+stage "Install the package with apt in the clean root"
+cp "$deb" "$target/tmp/"
+chroot "$target" /bin/sh -c "apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -qq --no-install-recommends /tmp/$(basename "$deb")" >"$work/install.log" 2>&1 ||
+  { tail -20 "$work/install.log" >&2; exit 1; }
+grep '^Setting up' "$work/install.log" | sed 's/^Setting up /  /; s/ \.\.\.$//'
+for f in sstkez sstkez-ini; do
+  [ -x "$target/usr/bin/$f" ] || { echo "/usr/bin/$f missing in the clean root" >&2; exit 1; }
+done
+
+stage "Run sstkez in the clean root"
+status=0
+rc=0
+usage=$(chroot "$target" /bin/sh -c 'cd /tmp && sstkez only-one') || rc=$?
+if [ $rc -eq 90 ] && grep -q 'Dateiname' <<<"$usage"; then
+  echo "usage text, exit 90"
+else
+  echo "usage: exit $rc, output: $usage" >&2; status=1
+fi
+export SSTKEZ_INI_CIPHER_KEY=DEBTEST
+unset SSTKEZ_INI_CIPHER_KEY_FILE
+SSTKEZ_DEMO_PASS=deb-pass-1 scripts/demo-install.sh "$target/srv/demo" "$root/$build/src/sstkez-ini"
+mkdir -p "$work/expected"
+for type in "${types[@]}"; do
+  name=${type,,}.imp
+  rc=0
+  chroot "$target" /bin/sh -c "cd /srv/demo/bin/sstkez && sstkez /srv/demo/transfer/out/$name $type" ||
+    rc=$?
+  (cd "$target/srv/demo/bin/sstkez" && "$root/$build/src/sstkez" "$work/expected/$name" "$type")
+  records=$(wc -l <"$target/srv/demo/transfer/out/$name" 2>/dev/null || echo 0)
+  if [ $rc -eq 0 ] && [ "$records" -gt 0 ] &&
+    cmp -s "$target/srv/demo/transfer/out/$name" "$work/expected/$name"; then
+    echo "$type: exit 0, $records records, equal to the build tree's file"
+  else
+    echo "$type: exit $rc, $records records, differs from the build tree's file or failed" >&2
+    status=1
+  fi
+done
+stages_done
+exit $status
