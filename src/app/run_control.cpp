@@ -1,5 +1,6 @@
 #include "app/run_control.h"
 
+#include "base/file_system.h"
 #include "base/text.h"
 #include "export/frame.h"
 #include "files/file_types.h"
@@ -11,6 +12,9 @@ namespace {
 
 constexpr std::size_t kBannerWidth = 60;
 constexpr const char* kTerminalSoftware = "Terminalverwaltung";
+constexpr const char* kLostFormat =
+    "Die Schnittstellendatei vom Dateityp '%s' konnte auf Grund von DB-Verbindungproblemen nicht "
+    "erstellt werden.";
 
 // "**" text "**", the text blank-filled so that the closing "**" stands in
 // columns 59 and 60.
@@ -50,6 +54,10 @@ std::string UsageText(std::span<const FileType* const> types) {
   return t;
 }
 
+std::string LockPath(const std::string& outputPath, bool job) {
+  return job ? outputPath + "//sstkez_upd.lock" : outputPath + ".lock";
+}
+
 Dispatch DefaultDispatch() { return {FileTypes(), WriteFile, Fill_SelAswDnl}; }
 
 int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser& pauser,
@@ -79,7 +87,16 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
   ctx.outputPath = args[0];
 
   double version = 0;
-  (void)session.SQLReadProductVersion(db::kProductVersionPattern, version);
+  // Not finding a version is no error (it stays 0); a lost connection is:
+  // read on a wrong version 0, the badge file would lack its cost centres.
+  if (session.SQLReadProductVersion(db::kProductVersionPattern, version).IsConnectionLoss()) {
+    if (session.dbReconnect() == 0) {
+      log.WriteLog(Format(kLostFormat, fileType.c_str()));
+      session.dbDisconnect();
+      return kExitFailed;
+    }
+    (void)session.SQLReadProductVersion(db::kProductVersionPattern, version);
+  }
   ctx.productVersion = version;
 
   const std::string code = fileType.substr(0, 3);
@@ -96,6 +113,25 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
     return kExitUsage;
   }
 
+  // One run per output at a time: a second run of the same output waits a
+  // bounded time for the first. Where no lock file can be made (the folder is
+  // missing) there is nothing to protect; the writer reports the folder.
+  FileLock lock;
+  const std::string lockPath = LockPath(ctx.outputPath, entry == nullptr);
+  for (int waited = 0;; waited += kLockPollMs) {
+    const FileLock::Outcome outcome = lock.TryLock(lockPath);
+    if (outcome != FileLock::Outcome::kBusy) break;
+    if (waited >= kLockWaitMs) {
+      log.WriteLog(
+          Format("Die Ausgabe %s wird von einem anderen Lauf erstellt; nach %d Sekunden "
+                 "Wartezeit abgebrochen.",
+                 ctx.outputPath.c_str(), kLockWaitMs / 1000));
+      session.dbDisconnect();
+      return kExitFailed;
+    }
+    pauser.Pause(kLockPollMs);
+  }
+
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     const Result result =
         entry != nullptr ? dispatch.writeFile(ctx, *entry) : dispatch.selective(ctx, fileType);
@@ -107,10 +143,7 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
     }
     if (attempt == kMaxAttempts) break;
     if (result == Result::kDbFailed && session.dbReconnect() == 0) {
-      log.WriteLog(
-          Format("Die Schnittstellendatei vom Dateityp '%s' konnte auf Grund von "
-                 "DB-Verbindungproblemen nicht erstellt werden.",
-                 fileType.c_str()));
+      log.WriteLog(Format(kLostFormat, fileType.c_str()));
       session.dbDisconnect();
       return kExitFailed;
     }

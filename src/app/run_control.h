@@ -21,6 +21,8 @@ inline constexpr int kExitFailed = 99;
 inline constexpr int kMaxAttempts = 5;
 inline constexpr int kAttemptPauseMs = 10000;
 inline constexpr std::size_t kFileTypeLength = 14;
+inline constexpr int kLockWaitMs = 60000;  // a second run of the same output waits this long
+inline constexpr int kLockPollMs = 250;
 
 inline constexpr const char* kLogPath = "..\\..\\Quorvanta_php\\log\\sstkez.log";
 inline constexpr const char* kOldLogPath = "..\\..\\Quorvanta_php\\log\\sstkez.old";
@@ -35,6 +37,10 @@ struct Dispatch {
 
 // The tool's file types and writers.
 Dispatch DefaultDispatch();
+
+// The lock file of an output: beside a full file, in the folder of a job's
+// update files.
+std::string LockPath(const std::string& outputPath, bool job);
 
 // Banner and usage text, as printed when arguments are missing; one line per
 // file type of `types`.

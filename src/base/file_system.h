@@ -36,9 +36,12 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Takes the lock without waiting. False when another process holds it or
-  // the lock file cannot be created (LastSystemError() says which).
-  bool TryLock(const std::string& path);
+  enum class Outcome { kLocked, kBusy, kFailed };
+
+  // Takes the lock without waiting: kLocked, kBusy when another process holds
+  // it, kFailed when the lock file cannot be created (LastSystemError()
+  // says why).
+  Outcome TryLock(const std::string& path);
   void Unlock();
   bool locked() const { return handle_ != kNone; }
 

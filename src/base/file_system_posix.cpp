@@ -33,18 +33,18 @@ bool TruncateFile(const std::string& path, std::uint64_t size) {
 
 FileLock::~FileLock() { Unlock(); }
 
-bool FileLock::TryLock(const std::string& path) {
+FileLock::Outcome FileLock::TryLock(const std::string& path) {
   Unlock();
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return Outcome::kFailed;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
     errno = error;
-    return false;
+    return error == EWOULDBLOCK ? Outcome::kBusy : Outcome::kFailed;
   }
   handle_ = fd;
-  return true;
+  return Outcome::kLocked;
 }
 
 void FileLock::Unlock() {

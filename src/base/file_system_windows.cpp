@@ -75,24 +75,24 @@ bool TruncateFile(const std::string& path, std::uint64_t size) {
 
 FileLock::~FileLock() { Unlock(); }
 
-bool FileLock::TryLock(const std::string& path) {
+FileLock::Outcome FileLock::TryLock(const std::string& path) {
   Unlock();
   const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     lastError = GetLastError();
-    return false;
+    return Outcome::kFailed;
   }
   OVERLAPPED overlapped{};
   if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                   &overlapped)) {
     lastError = GetLastError();
     CloseHandle(handle);
-    return false;
+    return lastError == ERROR_LOCK_VIOLATION ? Outcome::kBusy : Outcome::kFailed;
   }
   handle_ = reinterpret_cast<std::intptr_t>(handle);
-  return true;
+  return Outcome::kLocked;
 }
 
 void FileLock::Unlock() {

@@ -33,6 +33,12 @@ inline bool IsError(long code) {
   return code != kOk && code != kNoData && code != kNullNoIndicator && code != kFetchOutOfSequence;
 }
 
+// True for codes that say the connection itself is gone or unusable: lost,
+// not connected, server not reachable. No statement on it can succeed.
+inline bool IsConnectionLoss(long code) {
+  return code == kConnectionLost || code == kNotConnected || code == kCannotConnect;
+}
+
 // The outcome of one database operation. The code is what the tool logs
 // ("RC: %ld"); the message, when there is one, is the engine's own text,
 // already free of the password and of line breaks.
@@ -47,6 +53,7 @@ class [[nodiscard]] Status {
   const std::string& message() const { return message_; }
   bool ok() const { return code_ == kOk; }
   bool IsError() const { return db::IsError(code_); }
+  bool IsConnectionLoss() const { return db::IsConnectionLoss(code_); }
 
   // Statuses compare by code; the message only explains it.
   friend bool operator==(const Status& status, long code) { return status.code_ == code; }

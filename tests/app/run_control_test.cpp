@@ -5,6 +5,7 @@
 #include <deque>
 #include <sstream>
 
+#include "base/file_system.h"
 #include "files/absence/mst.h"
 #include "files/file_types.h"
 #include "files/master/mnd.h"
@@ -36,9 +37,16 @@ class FakeSession : public db::Session {
     ++disconnects;
     return 0;
   }
+  std::deque<long> versionStatuses;  // empty: the version is read
   db::Status SQLReadProductVersion(const std::string& pattern, double& version) override {
     ++versionReads;
     EXPECT_EQ(pattern, "5821-004%");
+    version = 0;
+    if (!versionStatuses.empty()) {
+      const long status = versionStatuses.front();
+      versionStatuses.pop_front();
+      if (status != db::kOk) return status;
+    }
     version = 5.9;
     return db::kOk;
   }
@@ -217,6 +225,64 @@ TEST(RunControlTest, AttemptLoop) {
     EXPECT_EQ(run.messages.back(), c.message);
     EXPECT_EQ(run.fake.versionReads, 1);
     EXPECT_EQ(run.fake.disconnects, 1);
+  }
+}
+
+TEST(RunControlTest, ProductVersionLookup) {
+  struct Case {
+    const char* name;
+    std::deque<long> statuses;  // of the version reads
+    std::deque<int> reconnects;
+    int exit, reads, reconnectCalls;
+    double version;
+  } cases[] = {
+      {"read", {}, {}, 0, 1, 0, 5.9},
+      // No product row is no error: the version stays 0.
+      {"not found", {db::kNoData}, {}, 0, 1, 0, 0},
+      {"other error", {db::kTableMissing}, {}, 0, 1, 0, 0},
+      // A lost connection is: reconnect and read again.
+      {"connection lost", {db::kConnectionLost}, {}, 0, 2, 1, 5.9},
+      {"connection lost for good", {db::kConnectionLost}, {0}, 99, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run;
+    run.fake.versionStatuses = c.statuses;
+    run.fake.reconnectResults = c.reconnects;
+    EXPECT_EQ(run.Start({"out", "MND"}), c.exit);
+    EXPECT_EQ(run.fake.versionReads, c.reads);
+    EXPECT_EQ(run.fake.reconnects, c.reconnectCalls);
+    EXPECT_EQ(run.ctx.productVersion, c.version);
+    EXPECT_EQ(run.calls.size(), c.exit == 0 ? 1u : 0u);
+  }
+}
+
+// A second run of the same output waits a bounded time for the first, then
+// fails; a run of another output does not wait.
+TEST(RunControlTest, OneRunPerOutput) {
+  testing::TempDir dir;
+  const std::string held = (dir.path() / "held.imp").string();
+  FileLock other;
+  ASSERT_EQ(other.TryLock(LockPath(held, false)), FileLock::Outcome::kLocked);
+  {
+    ToolRun run;
+    EXPECT_EQ(run.Start({held, "MND"}), kExitFailed);
+    EXPECT_TRUE(run.calls.empty());
+    EXPECT_EQ(run.pauser.pauses, std::vector<int>(kLockWaitMs / kLockPollMs, kLockPollMs));
+    EXPECT_EQ(run.messages.back(), "Die Ausgabe " + held +
+                                       " wird von einem anderen Lauf erstellt; nach 60 Sekunden "
+                                       "Wartezeit abgebrochen.");
+  }
+  {
+    ToolRun run;
+    EXPECT_EQ(run.Start({(dir.path() / "free.imp").string(), "MND"}), kExitOk);
+    EXPECT_TRUE(run.pauser.pauses.empty());
+  }
+  other.Unlock();
+  {
+    ToolRun run;
+    EXPECT_EQ(run.Start({held, "MND"}), kExitOk);
+    EXPECT_TRUE(run.pauser.pauses.empty());
   }
 }
 

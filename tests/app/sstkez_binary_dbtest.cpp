@@ -269,6 +269,40 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
   }
 }
 
+// Two runs of the same download job into one folder at once: the second
+// waits for the first, so the update files are those of a single run.
+TEST_P(BinaryTest, ConcurrentRunsOfOneJob) {
+  db->Exec("QVSYSTEM", testing::ReadFixture("all_types_system.sql"));
+  for (const char* schema : {"M001", "M002"}) {
+    db->CreateTenantSchema(schema);
+    db->Exec(schema, testing::ReadFixture("all_types_tenant.sql"));
+  }
+  ScopedEnv key(kCipherKeyEnv, kKey);
+  Installation inst(db->service());
+  ASSERT_TRUE(inst.ok);
+  const fs::path single = inst.root.path() / "single";
+  const fs::path both = inst.root.path() / "both";
+  fs::create_directories(single);
+  fs::create_directories(both);
+  ASSERT_EQ(inst.Run("'" + single.string() + "' ALLTYPESJOB001").first, 0);
+
+  const std::string command = "cd '" + inst.work.string() + "' && " + ToolUnderTest().command +
+                              " '" + both.string() + "' ALLTYPESJOB001 >/dev/null 2>&1";
+  std::FILE* first = popen(command.c_str(), "r");
+  std::FILE* second = popen(command.c_str(), "r");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(WEXITSTATUS(pclose(first)), 0);
+  EXPECT_EQ(WEXITSTATUS(pclose(second)), 0);
+  for (const char* name : {"idstamm_upd.imp", "aswbkl_upd.imp", "mgsst20p_upd.imp",
+                           "mgsst35p_upd.imp", "mgsst41p_upd.imp"}) {
+    SCOPED_TRACE(name);
+    const std::string expected = Harness::ReadFile((single / name).string());
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(Harness::ReadFile((both / name).string()), expected);
+  }
+}
+
 SSTKEZ_ON_ALL_ENGINES(BinaryTest);
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "db/client.h"
 #include "db/session.h"
 #include "export/frame.h"
+#include "files/master/idstamm.h"
 #include "files/master/mnd.h"
+#include "files/terminal/ftg.h"
 #include "support/engine_test.h"
 
 namespace sstkez {
@@ -241,6 +243,79 @@ TEST(ReconnectTest, ConnectionKilledWhileWriting) {
       << h.AllMessages();
   EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
   EXPECT_EQ(h.pauser.pauses, std::vector<int>{10000});
+}
+
+// A connection ended from outside while the last batch of a cursor is
+// written, so that only the tolerant per-row lookup meets the lost
+// connection: it fails the file instead of leaving its field blank, and the
+// retry writes every record whole.
+TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
+  if (testing::TestEngines().size() < 2) GTEST_SKIP() << "needs PostgreSQL";
+  struct Case {
+    const FileType* type;
+    const char* code;
+    std::string system, tenant;  // rows for 1,500 records
+    std::string failure;
+    std::size_t field;  // position and text of the looked-up value in every record
+    std::string value;
+  } cases[] = {
+      {&idstamm::kFileType, "IDN",
+       "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
+       "('L1','1','M001','1',0);"
+       "INSERT INTO QVS301ASW (ASWNUM, ASWPNR, ASWGVO, ASWMND) SELECT 'A' || g, CAST(g AS "
+       "VARCHAR), {TODAY-1}, '1' FROM generate_series(1000, 2499) g;"
+       "INSERT INTO QVS113AWV (AWVNUM) SELECT 'A' || g FROM generate_series(1000, 2499) g;",
+       "INSERT INTO QVS300PNR (PNRNUM) SELECT CAST(g AS VARCHAR) FROM generate_series(1000, 2499) "
+       "g; INSERT INTO QVS310BSV (BSVPNR, BSVMAP, BSVGVO) SELECT CAST(g AS VARCHAR), 1, "
+       "{TODAY-1} FROM generate_series(1000, 2499) g;",
+       Format("Fehler in Fkt. SQLReadBsvMap(). RC: %ld", db::kConnectionLost), 332, "1"},
+      {&ftg::kFileType, "FTG",
+       "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
+       "('L1','1','M001','1',0);"
+       "INSERT INTO QVS402ZKO (ZKONUM) VALUES ('A1');"
+       "INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO) SELECT 'T' || g, 1, 'A1' FROM "
+       "generate_series(10, 39) g;"
+       "INSERT INTO QVS1140TRM (TRMNAM, TRMSPR) SELECT 'T' || g, 1 FROM generate_series(10, 39) g;",
+       "INSERT INTO QVS132TT2 (TT2NUM, TT2TXT, TT2KRT, TT2FTG) VALUES (7, 'Feiertag', 'F', 1);"
+       "INSERT INTO QVS133KA2 (KA2NUM, KA2DTM, KA2TTP) SELECT 1, CAST({TODAY} AS DATE) + g, 7 "
+       "FROM generate_series(0, 49) g;"
+       "INSERT INTO QVS122DI2 (DI2KEY, DI2FNA, DI2SPR, DI2TXT) VALUES ('7#','TT2TXT',1,'Holiday');",
+       Format("Fehler in Fkt. SQLReadTranslation(). RC: %ld", db::kConnectionLost), 277,
+       "Holiday"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto db = testing::TestDatabase::Create(EngineKind::kPostgres);
+    db->Exec("QVSYSTEM", c.system);
+    db->CreateTenantSchema("M001");
+    db->Exec("M001", c.tenant);
+    Harness h(*db);
+    const std::string path = h.Output("out.imp");
+    bool killed = false;
+    // Records 1,001 to 1,500 come from the cursor's last batch, read before.
+    h.ctx.afterWrite = [&](int written) {
+      if (!killed && written == 1100) {
+        killed = true;
+        db->Admin(Format("SELECT pg_terminate_backend(%lld)", h.ctx.db().BackendId()));
+      }
+    };
+    const FileType* types[] = {c.type};
+    const Dispatch dispatch{types, WriteFile, nullptr};
+    std::ostringstream out;
+    EXPECT_EQ(RunControl({path, c.code}, h.ctx, h.pauser, dispatch, out), kExitOk)
+        << h.AllMessages();
+    EXPECT_TRUE(killed);
+    EXPECT_TRUE(h.LoggedWithEngineText(c.failure)) << h.AllMessages();
+    EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
+    const std::string content = Harness::ReadFile(path);
+    const std::size_t lineLength = RecordLength(c.type->layout) + 2;
+    ASSERT_EQ(content.size(), 1500u * lineLength);
+    std::size_t withValue = 0;
+    for (std::size_t pos = 0; pos < content.size(); pos += lineLength) {
+      if (content.compare(pos + c.field, c.value.size(), c.value) == 0) ++withValue;
+    }
+    EXPECT_EQ(withValue, 1500u);
+  }
 }
 
 SSTKEZ_ON_ALL_ENGINES(ClientTest);

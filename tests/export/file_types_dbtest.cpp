@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "export/frame.h"
+#include "export/output_file.h"
 #include "files/balance/saldo.h"
 #include "files/file_types.h"
 #include "files/master/kst.h"
@@ -202,6 +203,41 @@ TEST_P(FileTypesTest, ControlCharactersInValuesBecomeBlanks) {
     for (const std::string& line : Lines(content)) {
       EXPECT_EQ(line.size(), RecordLength(c.type->layout));
     }
+  }
+}
+
+// A disk that fills in the middle of a record: the file keeps its whole
+// records only, also for an update file that a later attempt appends to.
+TEST_P(FileTypesTest, DiskFullInTheMiddleOfARecord) {
+  for (const Call& call : Calls()) {
+    SCOPED_TRACE(call.Name());
+    const std::size_t lineLength = RecordLength(call.type->layout) + 2;
+    std::string all;
+    {
+      Harness h(*db);
+      const std::string path = call.Prepare(h);
+      ASSERT_EQ(call.Run(h), Result::kDone);
+      all = Harness::ReadFile(path);
+    }
+    // The disk fills in the second record, or in the first of a single one.
+    const std::size_t whole = all.size() >= 2 * lineLength ? 1 : 0;
+    Harness h(*db);
+    const std::string path = call.Prepare(h);
+    h.ctx.writeLimit = static_cast<long long>(whole * lineLength + lineLength / 2);
+    EXPECT_EQ(call.Run(h), Result::kFileFailed);
+    EXPECT_EQ(h.messages.back(), "Systemmeldung: No space left on device");
+    const std::string kept = all.substr(0, whole * lineLength);
+    if (!call.update) {
+      EXPECT_EQ(Harness::ReadFile(path), kept);
+      continue;
+    }
+    // The retry appends after the failed attempt's whole record.
+    h.ctx.writeLimit = -1;
+    EXPECT_EQ(call.Run(h), Result::kDone);
+    ASSERT_TRUE(PublishUpdateFiles(h.ctx));
+    const std::string content = Harness::ReadFile(path);
+    EXPECT_EQ(content, kept + all);
+    for (const std::string& line : Lines(content)) EXPECT_EQ(line.size() + 2, lineLength);
   }
 }
 

@@ -1,8 +1,10 @@
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 
 #include "base/text.h"
 #include "export/frame.h"
+#include "export/output_file.h"
 #include "support/engine_test.h"
 #include "support/fixtures.h"
 
@@ -134,6 +136,46 @@ TEST_P(FrameTest, UpdateFileAppendsAcrossCallsAndFirstWriteFlag) {
             (std::vector<std::string>{
                 "Oeffnen der Datei " + UpdatePath(other.ctx, "test_upd.imp") + " fehlgeschlagen",
                 "Systemmeldung: No such file or directory"}));
+}
+
+// While a full file is written its path holds the previous file, whole; the
+// new one takes its place in one step at the end. A temporary file left by a
+// killed run is taken over by the next run of the same output.
+TEST_P(FrameTest, FullFileReplacedInOneStep) {
+  AddTenant("1", "M001", 3);
+  Harness h(*db);
+  const std::string path = h.Output("out.imp");
+  std::ofstream(path, std::ios::binary) << "previous file\r\n";
+  std::ofstream(TemporaryPath(path), std::ios::binary) << "left by a killed run";
+  std::vector<std::string> seen;
+  h.ctx.afterWrite = [&](int) {
+    seen.push_back(Harness::ReadFile(path));
+    EXPECT_TRUE(std::filesystem::exists(TemporaryPath(path)));
+  };
+  EXPECT_EQ(WriteFile(h.ctx, kPersons), Result::kDone);
+  EXPECT_EQ(seen, std::vector<std::string>(3, "previous file\r\n"));
+  EXPECT_EQ(Harness::ReadFile(path), "1    1       x\r\n1    2       x\r\n1    3       x\r\n");
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPath(path)));
+}
+
+// Update files change when they are published: until then a reader sees the
+// previous run's file.
+TEST_P(FrameTest, UpdateFileChangesWhenPublished) {
+  db->Exec("QVSYSTEM", "INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ('a', '1');");
+  Harness h(*db);
+  h.ctx.outputPath = h.out.path().string();
+  const std::string path = UpdatePath(h.ctx, "test_upd.imp");
+  std::ofstream(path, std::ios::binary) << "previous run\r\n";
+  EXPECT_EQ(WriteUpdateFile(h.ctx, kPersons, "a"), Result::kDone);
+  EXPECT_EQ(WriteUpdateFile(h.ctx, kPersons, "a"), Result::kDone);
+  EXPECT_EQ(Harness::ReadFile(path), "previous run\r\n");
+  EXPECT_TRUE(PublishUpdateFiles(h.ctx));
+  EXPECT_EQ(Harness::ReadFile(path), "     a       x\r\n     a       x\r\n");
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPath(path)));
+  // A later call of the same process goes on from the published file.
+  EXPECT_EQ(WriteUpdateFile(h.ctx, kPersons, "a"), Result::kDone);
+  EXPECT_TRUE(PublishUpdateFiles(h.ctx));
+  EXPECT_EQ(Harness::ReadFile(path), "     a       x\r\n     a       x\r\n     a       x\r\n");
 }
 
 SSTKEZ_ON_ALL_ENGINES(FrameTest);

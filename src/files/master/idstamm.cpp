@@ -84,7 +84,14 @@ class PersonLookups : public RowHandler {
 
   Result OnRow(ExportContext& ctx, const db::Row& /*row*/, Record& record,
                OutputFile& out) override {
-    SQLReadBsvMap(record);
+    // The map flag tolerates what a lookup can find (no row, several rows, a
+    // value error), not a connection that is gone: that fails the file, so
+    // that the run reconnects and writes it again.
+    const db::Status map = SQLReadBsvMap(record);
+    if (map.IsConnectionLoss()) {
+      LogStatus(ctx, "Fehler in Fkt. SQLReadBsvMap(). RC: %ld", map);
+      return Result::kDbFailed;
+    }
     if (kind_ != KstLookup::kNone) {
       const db::Status status = SQLReadKst(record);
       if (!status.ok() && status.code() != db::kNoData) {
@@ -103,12 +110,15 @@ class PersonLookups : public RowHandler {
   // The map flag of the row's person; blank when the lookup finds no row,
   // several rows or fails. A value that needs more than one character stays
   // blank as well, so that the cost centre keeps its position.
-  void SQLReadBsvMap(Record& record) {
-    if (!bsvMapPrepared_.ok()) return;
+  // Returns the lookup's status.
+  db::Status SQLReadBsvMap(Record& record) {
+    if (!bsvMapPrepared_.ok()) return bsvMapPrepared_;
     db::Row result;
-    if (!bsvMap_.ReadOne({record[kPersonnel]}, result).ok()) return;
+    db::Status status = bsvMap_.ReadOne({record[kPersonnel]}, result);
+    if (!status.ok()) return status;
     const long long value = result[0].integer;
     if (value >= 0 && value <= 9) record[kMapFlag] = std::to_string(value);
+    return status;
   }
 
   // Cost centre (and calendar) of the row's person. Any status but 0 leaves

@@ -1,6 +1,7 @@
 #include "files/terminal/ftg.h"
 
 #include "base/text.h"
+#include "export/frame.h"
 
 namespace sstkez::ftg {
 namespace {
@@ -33,7 +34,7 @@ class Translations : public RowHandler {
                          {std::string(), std::string(), 0LL}, db::Mode::kTolerant, lookup_);
   }
 
-  Result OnRow(ExportContext& /*ctx*/, const db::Row& row, Record& record,
+  Result OnRow(ExportContext& ctx, const db::Row& row, Record& record,
                OutputFile& out) override {
     const db::Field& dayType = row[kDayTypeColumn];
     const std::string key = Cut(
@@ -41,23 +42,32 @@ class Translations : public RowHandler {
             "#",
         kKeyCapacity);
     const long long language = row[kLanguageColumn].null ? 0 : row[kLanguageColumn].integer;
-    const std::string translation = SQLReadTranslation(key, "TT2TXT", language);
+    std::string translation;
+    const db::Status status = SQLReadTranslation(key, "TT2TXT", language, translation);
+    // A lookup that finds nothing or fails only means no translation; a
+    // connection that is gone fails the file, so that the run reconnects.
+    if (status.IsConnectionLoss()) {
+      LogStatus(ctx, "Fehler in Fkt. SQLReadTranslation(). RC: %ld", status);
+      return Result::kDbFailed;
+    }
     if (!translation.empty()) record[kText] = Cut(translation, kLayout[kText].width);
     return out.Write(record);
   }
 
  private:
-  // The first translation of `key` for `fieldName` in `language`; empty when
-  // there is none, it is NULL, or the lookup fails.
-  std::string SQLReadTranslation(const std::string& key, const std::string& fieldName,
-                                 long long language) {
-    if (!prepared_.ok()) return {};
+  // The first translation of `key` for `fieldName` in `language` into
+  // `result` (empty when there is none, it is NULL, or the lookup fails);
+  // returns the status of its fetch, or of the preparation or opening.
+  db::Status SQLReadTranslation(const std::string& key, const std::string& fieldName,
+                                long long language, std::string& result) {
+    result.clear();
+    if (!prepared_.ok()) return prepared_;
     db::Status status = lookup_.Open({key, fieldName, language});
     db::Row fields;
     if (status.ok()) status = lookup_.Fetch(fields);
     lookup_.Close();
-    if (status.code() != db::kOk && status.code() != db::kNullNoIndicator) return {};
-    return fields[0].text;
+    if (status.code() == db::kOk || status.code() == db::kNullNoIndicator) result = fields[0].text;
+    return status;
   }
 
   db::Query lookup_;
