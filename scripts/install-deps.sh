@@ -2,7 +2,8 @@
 # Installs what the build, the tests and the demo need (Debian, as root).
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsoci-dev libboost-dev libpq-dev libsqlite3-dev
-          sqlite3 libgtest-dev libgmock-dev libssl-dev postgresql-15 clang-format)
+          sqlite3 libgtest-dev libgmock-dev libssl-dev postgresql-15 clang-format
+          unixodbc unixodbc-dev odbc-postgresql libsqliteodbc postgresql-15-orafce)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -12,3 +13,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# The tests reach PostgreSQL and SQLite through their ODBC drivers too: make
+# sure both are registered with the driver manager under the names they use.
+register_driver() {  # name, template file shipped with the driver package
+  odbcinst -q -d -n "$1" >/dev/null 2>&1 && return 0
+  odbcinst -i -d -f "$2" >/dev/null
+}
+register_driver "PostgreSQL Unicode" /usr/share/psqlodbc/odbcinst.ini.template
+register_driver "SQLite3" /usr/share/sqliteodbc/unixodbc.ini

@@ -9,7 +9,6 @@
 #include "db/backend.h"
 
 namespace sstkez::db {
-namespace {
 
 long PostgresCode(const std::string& state) {
   static const std::map<std::string, long> exact = {
@@ -29,6 +28,8 @@ long PostgresCode(const std::string& state) {
   }
   return kEngineError - 100 - klass;
 }
+
+namespace {
 
 std::string QuoteLibpq(const std::string& value) {
   std::string out = "'";

@@ -7,7 +7,6 @@
 #include "db/backend.h"
 
 namespace sstkez::db {
-namespace {
 
 // SOCI reports SQLite errors with the SQLite result code only; the text tells
 // the kind.
@@ -18,6 +17,8 @@ long SqliteCode(int result, const std::string& message) {
   if (message.find("unknown database") != std::string::npos) return kTableMissing;
   return kEngineError - result;
 }
+
+namespace {
 
 void ResetEngineStatement(Stmt& s) {
   if (!s.main) return;
