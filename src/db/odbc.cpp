@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -181,7 +185,9 @@ long OdbcCode(Engine engine, const std::string& state, long native, const std::s
 
 namespace {
 
-constexpr const char* kMaxVarchar = "1024";  // characters of an unbounded text column
+constexpr const char* kMaxVarchar = "1024";      // characters of an unbounded text column
+constexpr std::size_t kUnboundedChars = 1024;    // the same, for the fetch buffers
+constexpr std::size_t kMaxBufferedChars = 8000;  // beyond: a long column, SOCI's own buffer
 
 // What each driver needs so that results stream and texts arrive whole; set
 // only where the connection string does not say otherwise.
@@ -195,7 +201,7 @@ std::vector<std::pair<std::string, std::string>> DriverOptions(Engine engine) {
       return {{"UseDeclareFetch", "1"},
               {"Fetch", Format("%zu", kStreamBatch)},
               {"TextAsLongVarchar", "0"},
-              {"MaxVarcharSize", kMaxVarchar}};
+              {"MaxVarcharSize", Format("%zu", kUnboundedChars)}};
     case Engine::kSqlite:
       // Without StepAPI the SQLite driver reads every result whole.
       return {{"StepAPI", "1"}};
@@ -204,6 +210,19 @@ std::vector<std::pair<std::string, std::string>> DriverOptions(Engine engine) {
   }
   return {};
 }
+
+// An error of the rows, not of the statement: what the native engines report
+// when a row is fetched.
+bool IsRowError(long code) {
+  return code != kTableMissing && code != kInvalidIdentifier && code != kSyntaxError &&
+         code != kConnectionLost && code != kLoginDenied && code != kInvalidSchemaName &&
+         code != kNotConnected;
+}
+
+// A statement the layer does not hand to the driver.
+struct RefusedStatement : soci::soci_error {
+  using soci::soci_error::soci_error;
+};
 
 // A "::" outside quotes: SOCI's ODBC backend reads ":type" as a bind name.
 bool HasColonCast(const std::string& sql) {
@@ -240,23 +259,59 @@ void CloseResult(soci::statement* st) {
   if (be != nullptr && be->hstmt_ != nullptr) SQLFreeStmt(be->hstmt_, SQL_CLOSE);
 }
 
-// SOCI's ODBC backend cuts trailing blanks from every text fetched into a
-// vector (the single-row path keeps them); the native backends keep them,
-// and so must this one: a code of one blank is not an empty code. The
-// driver's length of each value tells how many blanks there were.
-void RestoreTrailingBlanks(Stmt& s, std::size_t rows) {
+// SOCI's ODBC backend sizes a text column's fetch buffer by the column size
+// the driver reports, which counts characters, while values arrive in UTF-8
+// bytes: a VARCHAR(5) holding "ääääa" does not fit its 6 bytes. Each text
+// buffer is bound again with room for 4 bytes a character, for at least the
+// characters the layer keeps (1024 when it keeps all).
+void WidenTextBuffers(Stmt& s) {
+  auto* be = StatementBackend(s.main.get());
+  for (soci::odbc_vector_into_type_backend* into : be->intos_) {
+    if (into->type_ != soci::details::x_stdstring || into->position_ < 0 ||
+        static_cast<std::size_t>(into->position_) >= s.columns.size()) {
+      continue;
+    }
+    const Column& column = s.columns[static_cast<std::size_t>(into->position_)];
+    std::size_t chars = into->colSize_ > 0 ? into->colSize_ - 1 : 0;
+    chars = std::min(chars, kMaxBufferedChars);
+    chars = std::max(chars, column.capacity > 0 ? column.capacity : kUnboundedChars);
+    const std::size_t width = 4 * chars + 1;
+    if (width <= into->colSize_) continue;
+    const std::size_t rows = into->indHolderVec_.size();
+    auto buffer = std::make_unique<char[]>(width * rows);
+    const SQLRETURN rc =
+        SQLBindCol(be->hstmt_, static_cast<SQLUSMALLINT>(into->position_ + 1), SQL_C_CHAR,
+                   buffer.get(), static_cast<SQLLEN>(width), into->indHolderVec_.data());
+    if (!SQL_SUCCEEDED(rc)) {
+      throw soci::odbc_soci_error(SQL_HANDLE_STMT, be->hstmt_, "binding a wider text buffer");
+    }
+    delete[] into->buf_;  // SOCI's own, allocated with new[]; it frees ours the same way
+    into->buf_ = buffer.release();
+    into->colSize_ = width;
+  }
+}
+
+// SOCI cuts trailing blanks from every text fetched into a vector (the
+// native backends keep them: a code of one blank is not an empty code), and
+// takes the driver's full length even where the driver had to cut the value
+// to the buffer. The values are read again from the buffers: the driver's
+// length where it fits, else what the driver wrote.
+void RereadTexts(Stmt& s, std::size_t rows) {
   auto* be = StatementBackend(s.main.get());
   if (be == nullptr) return;
   for (soci::odbc_vector_into_type_backend* into : be->intos_) {
-    if (into == nullptr || into->type_ != soci::details::x_stdstring) continue;
+    if (into->type_ != soci::details::x_stdstring || into->colSize_ == 0) continue;
     auto& values = *static_cast<std::vector<std::string>*>(into->data_);
-    const std::size_t limit = into->colSize_ > 0 ? into->colSize_ - 1 : 0;
     const std::size_t n = std::min({rows, values.size(), into->indHolderVec_.size()});
+    const std::size_t room = into->colSize_ - 1;
     for (std::size_t k = 0; k < n; ++k) {
       const SQLLEN length = into->indHolderVec_[k];
-      if (length <= 0) continue;
-      const auto whole = std::min(static_cast<std::size_t>(length), limit);
-      if (values[k].size() < whole) values[k].append(whole - values[k].size(), ' ');
+      if (length == SQL_NULL_DATA) continue;
+      const char* text = into->buf_ + k * into->colSize_;
+      const std::size_t size = length >= 0 && static_cast<std::size_t>(length) <= room
+                                   ? static_cast<std::size_t>(length)
+                                   : strnlen(text, room);
+      values[k].assign(text, size);
     }
   }
 }
@@ -341,14 +396,18 @@ class OdbcBackend : public Backend {
       SQLSetConnectAttr(odbc->hdbc_, SQL_ATTR_AUTOCOMMIT,
                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     }
-    openStreams_ = 0;
+    openResults_ = 0;
     inTransaction_ = false;
+    pendingErrors_.clear();
     attached_.clear();
     folder_.clear();
     Backend::Disconnect();
   }
 
   Status Classify(const std::exception& error) override {
+    if (dynamic_cast<const RefusedStatement*>(&error) != nullptr) {
+      return Status(kSyntaxError, error.what());
+    }
     const auto* e = dynamic_cast<const soci::odbc_soci_error*>(&error);
     if (e == nullptr) return Status(kEngineError, error.what());
     const std::string state = reinterpret_cast<const char*>(e->odbc_error_code());
@@ -372,49 +431,74 @@ class OdbcBackend : public Backend {
 
   void Prepare(Stmt& s) override {
     if (HasColonCast(s.sql)) {
-      throw soci::soci_error("statement has a '::' cast, which ODBC reads as a bind name: " +
+      throw RefusedStatement("statement has a '::' cast, which ODBC reads as a bind name: " +
                              s.sql.substr(0, 80));
     }
-    Backend::Prepare(s);
+    s.main = std::make_unique<soci::statement>(*session);
+    BindOutputs(s, *s.main);
+    BindInputs(s, *s.main);
+    s.main->alloc();
+    s.main->prepare(s.sql);
+    s.main->define_and_bind();
+    WidenTextBuffers(s);
   }
 
   void Open(Stmt& s) override {
-    if (s.mode == Mode::kStream) {
-      // One transaction while a stream is open: psqlODBC keeps its
-      // declare-fetch cursor in it, the SQLite driver its read lock (one
-      // lock for the lookups inside the stream instead of one each).
-      if (!inTransaction_) {
-        session->begin();
-        inTransaction_ = true;
-      }
+    if (s.mode == Mode::kStream && !inTransaction_ && engine_ == Engine::kPostgresql) {
+      // psqlODBC keeps its declare-fetch cursors in a transaction: one while
+      // results are open. Not on SQLite: its driver steps through a result
+      // only outside a transaction and reads it whole inside one. Oracle
+      // reads need none.
+      session->begin();
+      inTransaction_ = true;
+    }
+    // Every open result counts: ending the transaction would end theirs too.
+    if (!s.inTransaction) {
       s.inTransaction = true;
-      ++openStreams_;
+      ++openResults_;
+    }
+    if (s.mode == Mode::kStream) {
+      // Rows come at the first fetch, as on the native engines: an error in
+      // a row is a fetch error, not an open error.
+      // The drivers read the first rows when they execute (the SQLite
+      // driver steps, psqlODBC fetches its first block), so an error in
+      // those rows waits for the first fetch; errors of the statement
+      // itself stay open errors.
+      ResizeOutputs(s, BatchOf(s));
+      s.available = 0;
+      s.lastBatch = false;
+      try {
+        s.main->execute(false);
+      } catch (const soci::odbc_soci_error& e) {
+        if (!IsRowError(Classify(e).code())) throw;
+        pendingErrors_[s.id] = std::current_exception();
+      }
+      return;
     }
     Backend::Open(s);
-    RestoreTrailingBlanks(s, s.available);
+    RereadTexts(s, s.available);
   }
 
   bool FetchBatch(Stmt& s) override {
+    if (auto it = pendingErrors_.find(s.id); it != pendingErrors_.end()) {
+      const std::exception_ptr error = it->second;
+      pendingErrors_.erase(it);
+      std::rethrow_exception(error);
+    }
     const bool got = Backend::FetchBatch(s);
-    RestoreTrailingBlanks(s, s.available);
+    RereadTexts(s, s.available);
     return got;
   }
 
   void Close(Stmt& s) override {
     if (s.state != StmtState::kClosed) CloseResult(s.main.get());
-    if (s.inTransaction) {
-      s.inTransaction = false;
-      if (--openStreams_ <= 0) {
-        openStreams_ = 0;
-        inTransaction_ = false;
-        // Only reads ran: a rollback ends the transaction as well and also
-        // after a failure.
-        session->rollback();
-      }
-    }
+    EndResult(s);
   }
 
-  void Reset(Stmt& s) override { CloseResult(s.main.get()); }
+  void Reset(Stmt& s) override {
+    CloseResult(s.main.get());
+    EndResult(s);
+  }
 
   long long BackendId() const override {
     // Test hook: the server process of an ODBC-to-PostgreSQL connection.
@@ -476,6 +560,20 @@ class OdbcBackend : public Backend {
     return code;
   }
 
+  // The result of `s` is gone; the transaction ends with the last one. Only
+  // reads ran: a rollback ends it, also after a failure.
+  void EndResult(Stmt& s) {
+    pendingErrors_.erase(s.id);
+    if (!s.inTransaction) return;
+    s.inTransaction = false;
+    if (--openResults_ > 0) return;
+    openResults_ = 0;
+    if (inTransaction_) {
+      inTransaction_ = false;
+      session->rollback();
+    }
+  }
+
   // The statements name the system schema QVSYSTEM: attach the connection's
   // main file under that name too.
   void AttachSystemFile() {
@@ -512,7 +610,8 @@ class OdbcBackend : public Backend {
   Engine engine_ = Engine::kOracle;
   bool connecting_ = false;
   bool lost_ = false;
-  int openStreams_ = 0;  // open stream cursors inside the transaction
+  int openResults_ = 0;                              // statements with an open result
+  std::map<int, std::exception_ptr> pendingErrors_;  // row errors of an execute, by statement
   bool inTransaction_ = false;
   std::string folder_;    // SQLite: folder of QVSYSTEM.db
   std::string attached_;  // SQLite: alias of the attached tenant file
