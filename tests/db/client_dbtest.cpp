@@ -109,7 +109,76 @@ TEST_P(ClientTest, TolerantLookupInsideOpenCursor) {
     values += looked == db::kOk ? std::to_string(value[0].integer) : "E";
   }
   EXPECT_EQ(status, db::kNoData);
-  EXPECT_EQ(values, GetParam() == EngineKind::kSqlite ? "1003" : "1E03");
+  EXPECT_EQ(values, testing::SqlEngine(GetParam()) == db::Engine::kSqlite ? "1003" : "1E03");
+}
+
+TEST_P(ClientTest, DialectOfTheConnectedEngine) {
+  Harness h(*db);
+  EXPECT_EQ(h.ctx.db().dialect().engine(), testing::SqlEngine(GetParam()));
+}
+
+// Texts arrive whole and unchanged: multi-byte characters filling a
+// declared width, blanks at the end, values past 255 characters, from a
+// column and from an expression without declared width, one row or many.
+TEST_P(ClientTest, TextsArriveWhole) {
+  std::string utf8Umlauts, utf8Euros;
+  for (int i = 0; i < 300; ++i) utf8Umlauts += "\xC3\xA4";   // ä
+  for (int i = 0; i < 60; ++i) utf8Euros += "\xE2\x82\xAC";  // €
+  db->Exec("QVSYSTEM", "INSERT INTO QVS1140TRM (TRMSPR, TRMNAM) VALUES (1, '" + utf8Umlauts +
+                           "'), (2, ' '), (3, 'a  '), (4, '" + utf8Euros + "x'), (5, '');");
+  const std::string expected[] = {std::string(300, '\xE4'), " ", "a  ",
+                                  std::string(60, '\x80') + "x", ""};
+  struct Case {
+    const char* what;
+    const char* column;
+    std::size_t capacity;
+    db::Mode mode;
+  } cases[] = {
+      {"column, one row", "TRMNAM", 0, db::Mode::kSmall},
+      {"column cut by the layer", "TRMNAM", 255, db::Mode::kSmall},
+      {"expression, one row", "TRMNAM || ''", 0, db::Mode::kSmall},
+      {"column, stream", "TRMNAM", 0, db::Mode::kStream},
+      {"expression, stream", "TRMNAM || ''", 0, db::Mode::kStream},
+  };
+  Harness h(*db);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    db::Query q;
+    ASSERT_EQ(h.ctx.db().Prepare(std::string("select ") + k.column +
+                                     " from QVSYSTEM.QVS1140TRM where TRMSPR = :b0",
+                                 {db::Text(k.capacity)}, {0LL}, k.mode, q),
+              db::kOk);
+    for (long long n = 1; n <= 5; ++n) {
+      SCOPED_TRACE(n);
+      db::Row row;
+      ASSERT_EQ(q.ReadOne({n}, row), db::kOk);
+      std::string want = expected[n - 1];
+      if (k.capacity > 0 && want.size() > k.capacity) want.resize(k.capacity);
+      // SQLite and PostgreSQL keep '' apart from NULL.
+      EXPECT_FALSE(row[0].null);
+      EXPECT_EQ(row[0].text, want);
+    }
+  }
+}
+
+// SOCI's ODBC backend reads ":integer" of a "::" cast as a bind name: the
+// layer refuses such a statement instead of running something else.
+TEST_P(ClientTest, ColonCastRefusedOverOdbc) {
+  if (testing::SqlEngine(GetParam()) == db::Engine::kSqlite ||
+      GetParam() == EngineKind::kPostgres) {
+    GTEST_SKIP() << "only SOCI's ODBC backend misreads '::'";
+  }
+  Harness h(*db);
+  db::Query q;
+  const db::Status status =
+      h.ctx.db().Prepare("select LIZVER::integer from QVSYSTEM.QVS110LIZ where LIZPRD = ':x'",
+                         {db::Int()}, {}, db::Mode::kSmall, q);
+  EXPECT_EQ(status, db::kSyntaxError);
+  EXPECT_NE(status.message().find("'::'"), std::string::npos) << status;
+  // A "::" inside a literal is text, not a cast.
+  EXPECT_EQ(h.ctx.db().Prepare("select LIZPRD from QVSYSTEM.QVS110LIZ where LIZPRD = 'a::b'",
+                               {db::Text(5)}, {}, db::Mode::kSmall, q),
+            db::kOk);
 }
 
 TEST_P(ClientTest, ProductVersion) {
@@ -152,9 +221,21 @@ TEST_P(ClientTest, StatementsPreparedBeforeAReconnectAreNotTouched) {
 TEST_P(ClientTest, FailedReconnectsAndPasswordNeverLogged) {
   Harness h(*db);
   db::ConnectionSettings settings;
-  settings.service = GetParam() == EngineKind::kSqlite
-                         ? "sqlite:" + (h.out.path() / "nowhere").string()
-                         : "postgresql:host=127.0.0.1 port=1 connect_timeout=2";
+  const std::string nowhere = (h.out.path() / "nowhere").string();
+  switch (GetParam()) {
+    case EngineKind::kSqlite:
+      settings.service = "sqlite:" + nowhere;
+      break;
+    case EngineKind::kPostgres:
+      settings.service = "postgresql:host=127.0.0.1 port=1 connect_timeout=2";
+      break;
+    case EngineKind::kOdbcSqlite:
+      settings.service = "odbc:Driver=SQLite3;Database=" + nowhere + "/QVSYSTEM.db";
+      break;
+    case EngineKind::kOdbcPostgres:
+      settings.service = "odbc:" + std::string(std::getenv("SSTKEZ_TEST_ODBC_PG")) + ";Port=1";
+      break;
+  }
   settings.user = "u";
   settings.password = "Geheim99";
   h.session.set_settings(settings);
@@ -188,44 +269,54 @@ TEST(ClientTextTest, OracleStatementTexts) {
 }
 
 // A connection ended from outside while a file is written: the run
-// reconnects and the next attempt writes the whole file.
+// reconnects and the next attempt writes the whole file. Natively and
+// through psqlODBC, whose loss arrives as 57P01 in the cursor's fetch.
 TEST(ReconnectTest, ConnectionKilledWhileWriting) {
-  if (testing::TestEngines().size() < 2) GTEST_SKIP() << "needs PostgreSQL";
-  auto db = testing::TestDatabase::Create(EngineKind::kPostgres);
-  db->Exec("QVSYSTEM",
-           "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1) SELECT 'L', CAST(g AS VARCHAR), 'T' "
-           "FROM generate_series(1, 2500) g;");
-  Harness h(*db);
-  const std::string path = h.Output("mnd.imp");
-  bool killed = false;
-  h.ctx.afterWrite = [&](int written) {
-    if (!killed && written == 10) {
-      killed = true;
-      db->Admin(Format("SELECT pg_terminate_backend(%lld)", h.ctx.db().BackendId()));
-    }
-  };
-  // The session is open already; the run control uses it as it is.
-  struct Open : db::SessionOps {
-    explicit Open(db::Session& s) : s(s) {}
-    db::Session& s;
-    db::Status OpenDbSession() override { return db::kOk; }
-    int dbReconnect() override { return s.dbReconnect(); }
-    int dbDisconnect() override { return s.dbDisconnect(); }
-    db::Status SQLReadProductVersion(const std::string& p, double& v) override {
-      return s.SQLReadProductVersion(p, v);
-    }
-  } ops(h.session);
-  Dispatch dispatch;
-  dispatch.writers = {{"MND", Fill_MndStamm}};
-  std::ostringstream out;
-  EXPECT_EQ(RunControl({path, "MND"}, h.ctx, ops, h.pauser, dispatch, out), kExitOk)
-      << h.AllMessages();
-  EXPECT_TRUE(killed);
-  EXPECT_EQ(Harness::ReadFile(path).size(), 2500u * 132u);
-  EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLFetch112Mnd(). RC: %ld", db::kConnectionLost)))
-      << h.AllMessages();
-  EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
-  EXPECT_EQ(h.pauser.pauses, std::vector<int>{10000});
+  std::vector<EngineKind> kinds;
+  for (EngineKind kind : testing::TestEngines()) {
+    if (testing::SqlEngine(kind) == db::Engine::kPostgresql) kinds.push_back(kind);
+  }
+  if (kinds.empty()) GTEST_SKIP() << "needs PostgreSQL";
+  for (EngineKind kind : kinds) {
+    SCOPED_TRACE(testing::EngineName(kind));
+    auto db = testing::TestDatabase::Create(kind);
+    db->Exec("QVSYSTEM",
+             "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1) SELECT 'L', CAST(g AS VARCHAR), 'T' "
+             "FROM generate_series(1, 2500) g;");
+    Harness h(*db);
+    const std::string path = h.Output("mnd.imp");
+    bool killed = false;
+    h.ctx.afterWrite = [&](int written) {
+      if (!killed && written == 10) {
+        killed = true;
+        const long long pid = h.ctx.db().BackendId();
+        EXPECT_GT(pid, 0);
+        db->Admin(Format("SELECT pg_terminate_backend(%lld)", pid));
+      }
+    };
+    // The session is open already; the run control uses it as it is.
+    struct Open : db::SessionOps {
+      explicit Open(db::Session& s) : s(s) {}
+      db::Session& s;
+      db::Status OpenDbSession() override { return db::kOk; }
+      int dbReconnect() override { return s.dbReconnect(); }
+      int dbDisconnect() override { return s.dbDisconnect(); }
+      db::Status SQLReadProductVersion(const std::string& p, double& v) override {
+        return s.SQLReadProductVersion(p, v);
+      }
+    } ops(h.session);
+    Dispatch dispatch;
+    dispatch.writers = {{"MND", Fill_MndStamm}};
+    std::ostringstream out;
+    EXPECT_EQ(RunControl({path, "MND"}, h.ctx, ops, h.pauser, dispatch, out), kExitOk)
+        << h.AllMessages();
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(Harness::ReadFile(path).size(), 2500u * 132u);
+    EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLFetch112Mnd(). RC: %ld", db::kConnectionLost)))
+        << h.AllMessages();
+    EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
+    EXPECT_EQ(h.pauser.pauses, std::vector<int>{10000});
+  }
 }
 
 SSTKEZ_ON_ALL_ENGINES(ClientTest);
