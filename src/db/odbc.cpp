@@ -185,9 +185,17 @@ long OdbcCode(Engine engine, const std::string& state, long native, const std::s
 
 namespace {
 
-constexpr const char* kMaxVarchar = "1024";      // characters of an unbounded text column
-constexpr std::size_t kUnboundedChars = 1024;    // the same, for the fetch buffers
-constexpr std::size_t kMaxBufferedChars = 8000;  // beyond: a long column, SOCI's own buffer
+constexpr const char* kMaxVarchar = "1024";    // characters of an unbounded text column
+constexpr std::size_t kUnboundedChars = 1024;  // characters of a text without declared width
+constexpr std::size_t kMaxBufferedChars = 8000;
+// Rows a stream fetches at once. Smaller than the native engines' batch:
+// over ODBC every text column holds a fixed buffer of its widest value for
+// each row of the batch, and psqlODBC keeps a block of rows besides.
+constexpr std::size_t kOdbcBatch = 250;
+
+std::size_t Batch(const Stmt& s) {
+  return s.mode == Mode::kStream || s.mode == Mode::kBuffered ? kOdbcBatch : kSmallBatch;
+}
 
 // What each driver needs so that results stream and texts arrive whole; set
 // only where the connection string does not say otherwise.
@@ -199,7 +207,7 @@ std::vector<std::pair<std::string, std::string>> DriverOptions(Engine engine) {
       // widest text the tool reads (255 characters, up to 3 bytes each in
       // UTF-8) must fit MaxVarcharSize, which cuts silently.
       return {{"UseDeclareFetch", "1"},
-              {"Fetch", Format("%zu", kStreamBatch)},
+              {"Fetch", Format("%zu", kOdbcBatch)},
               {"TextAsLongVarchar", "0"},
               {"MaxVarcharSize", Format("%zu", kUnboundedChars)}};
     case Engine::kSqlite:
@@ -262,23 +270,27 @@ void CloseResult(soci::statement* st) {
 // SOCI's ODBC backend sizes a text column's fetch buffer by the column size
 // the driver reports, which counts characters, while values arrive in UTF-8
 // bytes: a VARCHAR(5) holding "ääääa" does not fit its 6 bytes. Each text
-// buffer is bound again with room for 4 bytes a character, for at least the
-// characters the layer keeps (1024 when it keeps all).
+// buffer is bound again with room for 4 bytes a character, for the
+// characters the layer keeps (the column's when it keeps all). A longer
+// value arrives cut by the driver; SOCI then reads as far as the value's
+// full length, so the buffer ends with room for the widest value the
+// column can hold.
 void WidenTextBuffers(Stmt& s) {
   auto* be = StatementBackend(s.main.get());
   for (soci::odbc_vector_into_type_backend* into : be->intos_) {
     if (into->type_ != soci::details::x_stdstring || into->position_ < 0 ||
-        static_cast<std::size_t>(into->position_) >= s.columns.size()) {
+        static_cast<std::size_t>(into->position_) >= s.columns.size() || into->colSize_ == 0) {
       continue;
     }
     const Column& column = s.columns[static_cast<std::size_t>(into->position_)];
-    std::size_t chars = into->colSize_ > 0 ? into->colSize_ - 1 : 0;
-    chars = std::min(chars, kMaxBufferedChars);
-    chars = std::max(chars, column.capacity > 0 ? column.capacity : kUnboundedChars);
+    const std::size_t columnChars = into->colSize_ - 1;
+    if (columnChars > kMaxBufferedChars) continue;  // a long column: SOCI's own buffer
+    const std::size_t chars =
+        column.capacity > 0 ? std::min(column.capacity, columnChars) : columnChars;
     const std::size_t width = 4 * chars + 1;
-    if (width <= into->colSize_) continue;
     const std::size_t rows = into->indHolderVec_.size();
-    auto buffer = std::make_unique<char[]>(width * rows);
+    const std::size_t widest = 4 * columnChars + 1;
+    auto buffer = std::make_unique<char[]>(width * rows + (widest - width));
     const SQLRETURN rc =
         SQLBindCol(be->hstmt_, static_cast<SQLUSMALLINT>(into->position_ + 1), SQL_C_CHAR,
                    buffer.get(), static_cast<SQLLEN>(width), into->indHolderVec_.data());
@@ -434,6 +446,8 @@ class OdbcBackend : public Backend {
       throw RefusedStatement("statement has a '::' cast, which ODBC reads as a bind name: " +
                              s.sql.substr(0, 80));
     }
+    // SOCI binds one buffer row per vector element.
+    ResizeOutputs(s, Batch(s));
     s.main = std::make_unique<soci::statement>(*session);
     BindOutputs(s, *s.main);
     BindInputs(s, *s.main);
@@ -458,13 +472,10 @@ class OdbcBackend : public Backend {
       ++openResults_;
     }
     if (s.mode == Mode::kStream) {
-      // Rows come at the first fetch, as on the native engines: an error in
-      // a row is a fetch error, not an open error.
-      // The drivers read the first rows when they execute (the SQLite
-      // driver steps, psqlODBC fetches its first block), so an error in
-      // those rows waits for the first fetch; errors of the statement
-      // itself stay open errors.
-      ResizeOutputs(s, BatchOf(s));
+      // Rows come at the first fetch, as on the native engines. The drivers read the first rows
+      // when they execute (the SQLite driver steps, psqlODBC fetches its first block), so an error
+      // in those rows waits for the first fetch; errors of the statement itself stay open errors.
+      ResizeOutputs(s, Batch(s));
       s.available = 0;
       s.lastBatch = false;
       try {
@@ -475,7 +486,10 @@ class OdbcBackend : public Backend {
       }
       return;
     }
-    Backend::Open(s);
+    ResizeOutputs(s, Batch(s));
+    const bool got = s.main->execute(true);
+    s.available = got ? RowsInOutputs(s) : 0;
+    s.lastBatch = !got;
     RereadTexts(s, s.available);
   }
 
@@ -485,7 +499,9 @@ class OdbcBackend : public Backend {
       pendingErrors_.erase(it);
       std::rethrow_exception(error);
     }
-    const bool got = Backend::FetchBatch(s);
+    ResizeOutputs(s, Batch(s));
+    const bool got = s.main->fetch();
+    s.available = got ? RowsInOutputs(s) : 0;
     RereadTexts(s, s.available);
     return got;
   }
