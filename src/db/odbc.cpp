@@ -185,7 +185,6 @@ long OdbcCode(Engine engine, const std::string& state, long native, const std::s
 
 namespace {
 
-constexpr const char* kMaxVarchar = "1024";    // characters of an unbounded text column
 constexpr std::size_t kUnboundedChars = 1024;  // characters of a text without declared width
 constexpr std::size_t kMaxBufferedChars = 8000;
 // Rows a stream fetches at once. Smaller than the native engines' batch:
@@ -203,9 +202,9 @@ std::vector<std::pair<std::string, std::string>> DriverOptions(Engine engine) {
   switch (engine) {
     case Engine::kPostgresql:
       // Without declare-fetch psqlODBC reads every result whole; text
-      // columns reported as long varchar get a 100 MiB buffer each; the
-      // widest text the tool reads (255 characters, up to 3 bytes each in
-      // UTF-8) must fit MaxVarcharSize, which cuts silently.
+      // columns reported as long varchar get a 100 MiB buffer each; texts
+      // without declared width are cut silently at MaxVarcharSize, which
+      // lies above the widest text the tool keeps (255 characters).
       return {{"UseDeclareFetch", "1"},
               {"Fetch", Format("%zu", kOdbcBatch)},
               {"TextAsLongVarchar", "0"},
@@ -425,8 +424,9 @@ class OdbcBackend : public Backend {
     const std::string state = reinterpret_cast<const char*>(e->odbc_error_code());
     const long native = static_cast<long>(e->native_error_code());
     const std::string text = reinterpret_cast<const char*>(e->odbc_error_message());
-    long code = OdbcCode(engine_, state, native, text);
-    if (connecting_) code = ConnectCode(state, native, text, code);
+    // While connecting over "odbc:" the engine is not known yet.
+    const long code =
+        connecting_ ? ConnectCode(state, native, text) : OdbcCode(engine_, state, native, text);
     if (code == kConnectionLost) lost_ = true;
     return Status(code, Format("SQLSTATE %s (%ld): %s", state.c_str(), native, text.c_str()));
   }
@@ -561,19 +561,19 @@ class OdbcBackend : public Backend {
     return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
   }
 
-  // A failed connect: tell a refused login from an unreachable server.
-  static long ConnectCode(const std::string& state, long native, const std::string& text,
-                          long code) {
-    if (code == kLoginDenied || code == kBadConnectSetting) return code;
-    // The driver manager could not load the driver (unixODBC: 01000 "Can't
-    // open lib"): the setting names no usable driver.
-    if (state == "01000" || state.rfind("IM", 0) == 0) return kBadConnectSetting;
-    if (native == 1017 || text.find("password") != std::string::npos ||
+  // A failed connect: Oracle's own number, else a refused login told from an
+  // unreachable server or an unusable driver setting.
+  long ConnectCode(const std::string& state, long native, const std::string& text) const {
+    if (oracleService_ && native > 0) return -native;  // ORA-01017, ORA-12541, ...
+    if (state == "28000" || text.find("password") != std::string::npos ||
         text.find("authentication") != std::string::npos) {
       return kLoginDenied;
     }
+    // The driver manager could not load the driver (unixODBC: 01000 "Can't
+    // open lib") or knows no such driver or data source.
+    if (state == "01000" || state.rfind("IM", 0) == 0) return kBadConnectSetting;
     if (state.rfind("08", 0) == 0 || state == "HY000") return kCannotConnect;
-    return code;
+    return OdbcStateCode(state);
   }
 
   // The result of `s` is gone; the transaction ends with the last one. Only

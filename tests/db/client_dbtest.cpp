@@ -164,8 +164,7 @@ TEST_P(ClientTest, TextsArriveWhole) {
 // SOCI's ODBC backend reads ":integer" of a "::" cast as a bind name: the
 // layer refuses such a statement instead of running something else.
 TEST_P(ClientTest, ColonCastRefusedOverOdbc) {
-  if (testing::SqlEngine(GetParam()) == db::Engine::kSqlite ||
-      GetParam() == EngineKind::kPostgres) {
+  if (GetParam() == EngineKind::kSqlite || GetParam() == EngineKind::kPostgres) {
     GTEST_SKIP() << "only SOCI's ODBC backend misreads '::'";
   }
   Harness h(*db);
