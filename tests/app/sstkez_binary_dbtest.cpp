@@ -153,36 +153,5 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
 
 SSTKEZ_ON_ALL_ENGINES(BinaryTest);
 
-// A plain Oracle service name needs the ODBC driver setting: without it the
-// log says which setting is missing; a driver that is not installed fails
-// the same way, and neither logs the password.
-TEST(BinaryOracleServiceTest, DriverSetting) {
-  struct Case {
-    const char* driver;  // null: not set
-    bool missingLine;
-  } cases[] = {{nullptr, true}, {"", true}, {"No Such Oracle Driver", false}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.driver != nullptr ? k.driver : "(unset)");
-    ScopedEnv key(kCipherKeyEnv, kKey);
-    ScopedEnv driver(db::kOracleOdbcDriverSetting, k.driver);
-    Installation inst("QVPROD");
-    ASSERT_TRUE(inst.ok);
-    const auto [code, stdoutText] =
-        inst.Run("'" + (inst.root.path() / "mnd.imp").string() + "' mnd");
-    EXPECT_EQ(code, 99);
-    const std::string log = Harness::ReadFile(inst.log.string());
-    EXPECT_EQ(
-        log.find(" ODBC-Treiber fuer Oracle fehlt (SSTKEZ_ORACLE_ODBC_DRIVER nicht gesetzt)\r\n") !=
-            std::string::npos,
-        k.missingLine)
-        << log;
-    EXPECT_NE(log.find(Format(" Datenbankverbindung fehlgeschlagen, Fehler: %ld\r\n",
-                              db::kBadConnectSetting)),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("Geheim99"), std::string::npos) << log;
-  }
-}
-
 }  // namespace
 }  // namespace sstkez

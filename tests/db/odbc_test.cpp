@@ -2,9 +2,17 @@
 // character-set setting, error codes, and the Oracle form's settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/ini_file.h"
+#include "base/run_log.h"
 #include "db/backend.h"
 #include "db/client.h"
+#include "db/session.h"
 #include "support/scoped_env.h"
+#include "support/test_db.h"
 
 namespace sstkez::db {
 namespace {
@@ -147,6 +155,43 @@ TEST(OdbcServiceTest, UnknownDriverIsAConnectSettingError) {
   EXPECT_EQ(status, kBadConnectSetting) << status;
   EXPECT_EQ(status.message().find("Geheim99"), std::string::npos) << status;
   EXPECT_FALSE(c.connected());
+}
+
+// The session opened from the configuration file with a plain service name:
+// without the driver setting the log says which setting is missing; a
+// driver that is not installed fails the same way. Neither logs the
+// password.
+TEST(OdbcServiceTest, SessionLogsTheMissingDriverSetting) {
+  struct Case {
+    const char* driver;  // null: not set
+    bool missingLine;
+  } cases[] = {{nullptr, true}, {"", true}, {"No Such Oracle Driver", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.driver != nullptr ? k.driver : "(unset)");
+    testing::ScopedEnv key(kCipherKeyEnv, "QWERTZU");
+    testing::ScopedEnv driver(kOracleOdbcDriverSetting, k.driver);
+    testing::TempDir dir;
+    const std::string ini = (dir.path() / "Quorvanta.Ini").string();
+    ASSERT_TRUE(WriteIniRecord(ini, "NET8", 1, "NET8", "QVPROD", "QWERTZU"));
+    ASSERT_TRUE(WriteIniRecord(ini, "LOGIN", 2, "LOGIN", "qv", "QWERTZU"));
+    ASSERT_TRUE(WriteIniRecord(ini, "PASS", 3, "PASS", "Geheim99", "QWERTZU"));
+    RunLog log;
+    log.SetDebug(false);
+    log.SetPaths((dir.path() / "sstkez.log").string(), (dir.path() / "sstkez.old").string());
+    std::vector<std::string> messages;
+    log.SetObserver([&](std::string_view m) { messages.emplace_back(m); });
+    testing::RecordingPauser pauser;
+    Session session(log, pauser);
+    session.set_ini_path(ini);
+    EXPECT_EQ(session.OpenDbSession(), kBadConnectSetting);
+    const auto has = [&](const std::string& text) {
+      return std::find(messages.begin(), messages.end(), text) != messages.end();
+    };
+    EXPECT_EQ(has("ODBC-Treiber fuer Oracle fehlt (SSTKEZ_ORACLE_ODBC_DRIVER nicht gesetzt)"),
+              k.missingLine);
+    EXPECT_TRUE(has("Datenbankverbindung fehlgeschlagen, Fehler: -12162"));
+    for (const std::string& m : messages) EXPECT_EQ(m.find("Geheim99"), std::string::npos) << m;
+  }
 }
 
 }  // namespace
