@@ -4,8 +4,9 @@
 #   scripts/install-deps.sh demo   only what scripts/demo.sh needs (no server)
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsoci-dev libboost-dev libpq-dev libsqlite3-dev
-          sqlite3 libgtest-dev libgmock-dev libssl-dev)
-[ "${1:-}" = demo ] || packages+=(postgresql-15 clang-format)
+          sqlite3 libgtest-dev libgmock-dev libssl-dev unixodbc unixodbc-dev)
+[ "${1:-}" = demo ] ||
+  packages+=(postgresql-15 clang-format odbc-postgresql libsqliteodbc postgresql-15-orafce)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -15,4 +16,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing ${missing[*]}"
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# The tests reach PostgreSQL and SQLite through their ODBC drivers too: make
+# sure both are registered with the driver manager under the names they use.
+register_driver() {  # name, template file shipped with the driver package
+  odbcinst -q -d -n "$1" >/dev/null 2>&1 && return 0
+  odbcinst -i -d -f "$2" >/dev/null
+}
+if [ "${1:-}" != demo ]; then
+  register_driver "PostgreSQL Unicode" /usr/share/psqlodbc/odbcinst.ini.template
+  register_driver "SQLite3" /usr/share/sqliteodbc/unixodbc.ini
 fi

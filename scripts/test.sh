@@ -4,8 +4,9 @@
 #   - the Windows build, tested under Wine against the Linux build
 #     (scripts/test-windows.sh);
 #   - the Debian package, installed into a clean root (scripts/test-deb.sh);
-#   - every test (ctest) against SQLite and a private PostgreSQL server, which
-#     is stopped at the end.
+#   - every test (ctest) against SQLite and a private PostgreSQL server,
+#     natively and through their ODBC drivers; the server is stopped at the
+#     end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/stages.sh
@@ -35,7 +36,19 @@ for _ in 1 2 3 4 5; do
 done
 [ -n "$SSTKEZ_TEST_PG" ] || { echo "PostgreSQL test server did not start" >&2; exit 1; }
 export SSTKEZ_TEST_PG
+# ODBC: a data source for the test server (each test names its database)
+# and the SQLite driver (each test names its file).
+cat > "$work/odbc.ini" <<INI
+[sstkez_pg]
+Driver = PostgreSQL Unicode
+Servername = 127.0.0.1
+Port = $port
+Username = postgres
+INI
+export ODBCINI="$work/odbc.ini"
+export SSTKEZ_TEST_ODBC_PG="DSN=sstkez_pg"
+export SSTKEZ_TEST_ODBC_SQLITE="Driver=SQLite3"
 # The stage times come first, so that ctest's summary closes the output.
 stages_done
-echo "-- Tests (ctest, SQLite and PostgreSQL; its own time below) ..."
+echo "-- Tests (ctest: SQLite and PostgreSQL, native and through ODBC; its own time below) ..."
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

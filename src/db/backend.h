@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/client.h"
@@ -74,6 +76,8 @@ void BindInputs(Stmt& s, soci::statement& st);
 class Backend {
  public:
   virtual ~Backend() = default;
+  // The engine whose SQL the session speaks. Over ODBC it is known only
+  // after Connect (the DBMS the driver reports).
   virtual Engine engine() const = 0;
 
   // Opens the engine session for `target`, the service text after its
@@ -117,5 +121,33 @@ class Backend {
 std::unique_ptr<Backend> MakeSqliteBackend();
 // nullptr in a build without libpq.
 std::unique_ptr<Backend> MakePostgresqlBackend();
+// `target` is an ODBC connection string.
+std::unique_ptr<Backend> MakeOdbcBackend();
+// `target` is an Oracle net service name, reached through ODBC with `driver`
+// (empty: not configured, Connect reports kBadConnectSetting).
+std::unique_ptr<Backend> MakeOracleBackend(const std::string& driver);
+
+// Engine codes to statuses, shared by the native and the ODBC backends.
+long PostgresCode(const std::string& sqlstate);
+long SqliteCode(int result, const std::string& message);
+
+// ODBC connection strings (odbc.cpp). Attributes as key and value, braces
+// removed; keys compare without case.
+std::vector<std::pair<std::string, std::string>> OdbcAttributes(std::string_view conn);
+bool OdbcHasAttribute(std::string_view conn, std::string_view key);
+// A value as a connection string holds it: in braces when it has ";", "{",
+// "}", "=" or edge spaces, or is empty.
+std::string OdbcValue(std::string_view value);
+// `odbc:` form: the string as given, UID and PWD added when it has neither.
+std::string OdbcConnectionString(const std::string& target, const std::string& user,
+                                 const std::string& password);
+// Oracle service name: Driver={driver};DBQ=service;UID=user;PWD=password.
+std::string OracleConnectionString(const std::string& driver, const std::string& service,
+                                   const std::string& user, const std::string& password);
+// NLS_LANG with the installation's language and territory and the UTF-8
+// character set (`current` may be null).
+std::string OracleUtf8NlsLang(const char* current);
+// The status of an ODBC error on a connection to `engine`.
+long OdbcCode(Engine engine, const std::string& sqlstate, long native, const std::string& text);
 
 }  // namespace sstkez::db

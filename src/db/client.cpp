@@ -2,6 +2,7 @@
 
 #include <soci/soci.h>
 
+#include <cstdlib>
 #include <string_view>
 
 #include "base/text.h"
@@ -165,6 +166,17 @@ std::string Scrub(std::string text) {
 
 // ----- connection ----------------------------------------------------------------
 
+namespace {
+constexpr std::string_view kSqlitePrefix = "sqlite:";
+constexpr std::string_view kPostgresPrefix = "postgresql:";
+constexpr std::string_view kOdbcPrefix = "odbc:";
+}  // namespace
+
+bool IsOracleService(const std::string& service) {
+  return !service.empty() && service.rfind(kSqlitePrefix, 0) != 0 &&
+         service.rfind(kPostgresPrefix, 0) != 0 && service.rfind(kOdbcPrefix, 0) != 0;
+}
+
 struct Connection::Impl {
   std::unique_ptr<Backend> backend;
   Statements statements;
@@ -195,23 +207,30 @@ Status Connection::Failed(long code, const std::string& what) {
 Status Connection::Connect(const std::string& user, const std::string& password,
                            const std::string& service) {
   Disconnect();
-  constexpr std::string_view kSqlite = "sqlite:";
-  constexpr std::string_view kPostgres = "postgresql:";
   std::string target;
-  if (service.rfind(kSqlite, 0) == 0) {
+  if (service.rfind(kSqlitePrefix, 0) == 0) {
     impl_->backend = MakeSqliteBackend();
-    target = service.substr(kSqlite.size());
-  } else if (service.rfind(kPostgres, 0) == 0 && (impl_->backend = MakePostgresqlBackend())) {
-    target = service.substr(kPostgres.size());
+    target = service.substr(kSqlitePrefix.size());
+  } else if (service.rfind(kPostgresPrefix, 0) == 0) {
+    impl_->backend = MakePostgresqlBackend();
+    if (!impl_->backend) {
+      return Failed(kBadConnectSetting, "database service not supported by this build: postgresql");
+    }
+    target = service.substr(kPostgresPrefix.size());
+  } else if (service.rfind(kOdbcPrefix, 0) == 0) {
+    impl_->backend = MakeOdbcBackend();
+    target = service.substr(kOdbcPrefix.size());
+  } else if (IsOracleService(service)) {
+    const char* driver = std::getenv(kOracleOdbcDriverSetting);
+    impl_->backend = MakeOracleBackend(driver != nullptr ? driver : "");
+    target = service;
   } else {
-    return Failed(kBadConnectSetting, service.empty()
-                                          ? std::string("no database service name configured")
-                                          : "database service not supported by this build: " +
-                                                service.substr(0, service.find(':')));
+    return Failed(kBadConnectSetting, "no database service name configured");
   }
-  dialect_ = Dialect(impl_->backend->engine());
   Status status = Guard([&] { return impl_->backend->Connect(user, password, target); });
   if (status.ok()) {
+    // Known now: over ODBC the engine is the one the driver reached.
+    dialect_ = Dialect(impl_->backend->engine());
     currentSchema_ = impl_->backend->InitialSchema();
     return status;
   }

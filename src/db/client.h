@@ -1,7 +1,7 @@
 // The database client layer: one connection over SOCI, statements it owns,
 // and the engine-neutral statuses of db/status.h. The engine-neutral core is
-// client.cpp; each engine has its own file (sqlite.cpp, postgresql.cpp). No
-// exception leaves this layer.
+// client.cpp; each engine has its own file (sqlite.cpp, postgresql.cpp,
+// odbc.cpp). No exception leaves this layer.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +64,14 @@ struct FetchRule {
 class Connection;
 class Backend;
 
+// The setting (environment variable) naming the ODBC driver through which a
+// plain Oracle service name is reached, e.g. "Oracle in OraClient19Home1".
+inline constexpr const char* kOracleOdbcDriverSetting = "SSTKEZ_ORACLE_ODBC_DRIVER";
+
+// True when `service` is a plain Oracle net service name: not empty and
+// without one of the prefixes "sqlite:", "postgresql:" or "odbc:".
+bool IsOracleService(const std::string& service);
+
 // A prepared statement owned by its connection. Cheap to move; executing it
 // again with new values does not parse it again. After a reconnect the
 // statement is gone and every call reports kNotConnected.
@@ -113,10 +121,15 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Connects to the database named by `service` ("sqlite:<folder>",
-  // "postgresql:<libpq string or URI>"). The current schema is QVSYSTEM on
-  // SQLite and none on PostgreSQL until SetSchema. Returns kOk or an error
-  // status. An open connection is closed first.
+  // Connects to the database named by `service`: "sqlite:<folder>",
+  // "postgresql:<libpq string or URI>", "odbc:<ODBC connection string>" (UID
+  // and PWD added from `user` and `password` when it has neither), or else an
+  // Oracle net service name reached through the ODBC driver named by the
+  // setting kOracleOdbcDriverSetting (kBadConnectSetting when it is not set).
+  // The dialect is that of the connected engine (over ODBC, the DBMS the
+  // driver reports; Oracle for any it has no dialect of). The current schema
+  // is QVSYSTEM on SQLite and none on the others until SetSchema. Returns kOk
+  // or an error status. An open connection is closed first.
   Status Connect(const std::string& user, const std::string& password, const std::string& service);
 
   // Closes the connection and destroys every statement; Query objects made

@@ -42,6 +42,13 @@ Status Session::OpenDbSession() {
   };
   std::string service = lookup("NET8");
   if (!service.empty() && service.size() <= kSettingLimit) settings_.service = service;
+  if (IsOracleService(settings_.service)) {
+    const char* driver = std::getenv(kOracleOdbcDriverSetting);
+    if (driver == nullptr || *driver == '\0') {
+      log_.WriteLog(
+          Format("ODBC-Treiber fuer Oracle fehlt (%s nicht gesetzt)", kOracleOdbcDriverSetting));
+    }
+  }
   settings_.user = lookup("LOGIN").substr(0, kSettingLimit);
   settings_.password = lookup("PASS").substr(0, kSettingLimit);
 

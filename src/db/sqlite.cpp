@@ -9,16 +9,6 @@
 namespace sstkez::db {
 namespace {
 
-// SOCI reports SQLite errors with the SQLite result code only; the text tells
-// the kind.
-long SqliteCode(int result, const std::string& message) {
-  if (message.find("no such table") != std::string::npos) return kTableMissing;
-  if (message.find("no such column") != std::string::npos) return kInvalidIdentifier;
-  if (message.find("syntax error") != std::string::npos) return kSyntaxError;
-  if (message.find("unknown database") != std::string::npos) return kTableMissing;
-  return kEngineError - result;
-}
-
 void ResetEngineStatement(Stmt& s) {
   if (!s.main) return;
   auto* be = static_cast<soci::sqlite3_statement_backend*>(s.main->get_backend());

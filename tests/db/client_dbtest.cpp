@@ -7,6 +7,7 @@
 #include "files/master/mnd.h"
 #include "files/terminal/ftg.h"
 #include "support/engine_test.h"
+#include "support/scoped_env.h"
 
 namespace sstkez {
 namespace {
@@ -112,7 +113,75 @@ TEST_P(ClientTest, TolerantLookupInsideOpenCursor) {
     values += looked == db::kOk ? std::to_string(value[0].integer) : "E";
   }
   EXPECT_EQ(status, db::kNoData);
-  EXPECT_EQ(values, GetParam() == EngineKind::kSqlite ? "1003" : "1E03");
+  EXPECT_EQ(values, testing::SqlEngine(GetParam()) == db::Engine::kSqlite ? "1003" : "1E03");
+}
+
+TEST_P(ClientTest, DialectOfTheConnectedEngine) {
+  Harness h(*db);
+  EXPECT_EQ(h.ctx.db().dialect().engine(), testing::SqlEngine(GetParam()));
+}
+
+// Texts arrive whole and unchanged: multi-byte characters filling a
+// declared width, blanks at the end, values past 255 characters, from a
+// column and from an expression without declared width, one row or many.
+TEST_P(ClientTest, TextsArriveWhole) {
+  std::string utf8Umlauts, utf8Euros;
+  for (int i = 0; i < 300; ++i) utf8Umlauts += "\xC3\xA4";   // ä
+  for (int i = 0; i < 60; ++i) utf8Euros += "\xE2\x82\xAC";  // €
+  db->Exec("QVSYSTEM", "INSERT INTO QVS1140TRM (TRMSPR, TRMNAM) VALUES (1, '" + utf8Umlauts +
+                           "'), (2, ' '), (3, 'a  '), (4, '" + utf8Euros + "x'), (5, '');");
+  const std::string expected[] = {std::string(300, '\xE4'), " ", "a  ",
+                                  std::string(60, '\x80') + "x", ""};
+  struct Case {
+    const char* what;
+    const char* column;
+    std::size_t capacity;
+    db::Mode mode;
+  } cases[] = {
+      {"column, one row", "TRMNAM", 0, db::Mode::kSmall},
+      {"column cut by the layer", "TRMNAM", 255, db::Mode::kSmall},
+      {"expression, one row", "TRMNAM || ''", 0, db::Mode::kSmall},
+      {"column, stream", "TRMNAM", 0, db::Mode::kStream},
+      {"expression, stream", "TRMNAM || ''", 0, db::Mode::kStream},
+  };
+  Harness h(*db);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    db::Query q;
+    ASSERT_EQ(h.ctx.db().Prepare(std::string("select ") + k.column +
+                                     " from QVSYSTEM.QVS1140TRM where TRMSPR = :b0",
+                                 {db::Text(k.capacity)}, {0LL}, k.mode, q),
+              db::kOk);
+    for (long long n = 1; n <= 5; ++n) {
+      SCOPED_TRACE(n);
+      db::Row row;
+      ASSERT_EQ(q.ReadOne({n}, row), db::kOk);
+      std::string want = expected[n - 1];
+      if (k.capacity > 0 && want.size() > k.capacity) want.resize(k.capacity);
+      // SQLite and PostgreSQL keep '' apart from NULL.
+      EXPECT_FALSE(row[0].null);
+      EXPECT_EQ(row[0].text, want);
+    }
+  }
+}
+
+// SOCI's ODBC backend reads ":integer" of a "::" cast as a bind name: the
+// layer refuses such a statement instead of running something else.
+TEST_P(ClientTest, ColonCastRefusedOverOdbc) {
+  if (GetParam() == EngineKind::kSqlite || GetParam() == EngineKind::kPostgres) {
+    GTEST_SKIP() << "only SOCI's ODBC backend misreads '::'";
+  }
+  Harness h(*db);
+  db::Query q;
+  const db::Status status =
+      h.ctx.db().Prepare("select LIZVER::integer from QVSYSTEM.QVS110LIZ where LIZPRD = ':x'",
+                         {db::Int()}, {}, db::Mode::kSmall, q);
+  EXPECT_EQ(status, db::kSyntaxError);
+  EXPECT_NE(status.message().find("'::'"), std::string::npos) << status;
+  // A "::" inside a literal is text, not a cast.
+  EXPECT_EQ(h.ctx.db().Prepare("select LIZPRD from QVSYSTEM.QVS110LIZ where LIZPRD = 'a::b'",
+                               {db::Text(5)}, {}, db::Mode::kSmall, q),
+            db::kOk);
 }
 
 TEST_P(ClientTest, ProductVersion) {
@@ -153,9 +222,26 @@ TEST_P(ClientTest, StatementsPreparedBeforeAReconnectAreNotTouched) {
 }
 
 TEST_P(ClientTest, FailedReconnectsAndPasswordNeverLogged) {
-  const std::string unreachable = GetParam() == EngineKind::kSqlite
-                                      ? "sqlite:/nowhere1/at/all"
-                                      : "postgresql:host=127.0.0.1 port=1 connect_timeout=2";
+  const std::string nowhere = "/nowhere1/at/all";
+  std::string unreachable;
+  switch (GetParam()) {
+    case EngineKind::kSqlite:
+      unreachable = "sqlite:" + nowhere;
+      break;
+    case EngineKind::kPostgres:
+      unreachable = "postgresql:host=127.0.0.1 port=1 connect_timeout=2";
+      break;
+    case EngineKind::kOdbcSqlite:
+      unreachable = "odbc:Driver=SQLite3;Database=" + nowhere + "/QVSYSTEM.db";
+      break;
+    case EngineKind::kOdbcPostgres:
+      unreachable = "odbc:" + std::string(std::getenv("SSTKEZ_TEST_ODBC_PG")) + ";Port=1";
+      break;
+  }
+  // What an unreachable service's message shows of it, where it shows any.
+  const std::string shown = GetParam() == EngineKind::kSqlite     ? nowhere
+                            : GetParam() == EngineKind::kPostgres ? "127.0.0.1"
+                                                                  : "";
   struct Case {
     const char* name;
     std::string service, user, password;
@@ -165,13 +251,14 @@ TEST_P(ClientTest, FailedReconnectsAndPasswordNeverLogged) {
       {"plain password", unreachable, "u", "Geheim99", "Geheim99", ""},
       // A password of one character, or equal to the user name, must not make
       // other text unreadable.
-      {"one-character password", unreachable, "u", "1", "",
-       GetParam() == EngineKind::kSqlite ? "/nowhere1/at/all" : "127.0.0.1"},
+      {"one-character password", unreachable, "u", "1", "", shown},
       {"password equal to the user name", unreachable, "postgres", "postgres", "", ""},
-      // A service without engine prefix that carries a password setting.
-      {"service with password", "host=127.0.0.1 password=Sekret7 port=1", "u", "p", "Sekret7",
-       "host=127.0.0.1 password=***"},
+      // A service without engine prefix (an Oracle service name, reached
+      // through an ODBC driver that is not installed here) that carries a
+      // password setting.
+      {"service with password", "host=127.0.0.1 password=Sekret7 port=1", "u", "p", "Sekret7", ""},
   };
+  testing::ScopedEnv driver(db::kOracleOdbcDriverSetting, "No Such Driver");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h(*db);
@@ -217,32 +304,43 @@ TEST(ClientTextTest, OracleStatementTexts) {
 }
 
 // A connection ended from outside while a file is written: the run
-// reconnects and the next attempt writes the whole file.
+// reconnects and the next attempt writes the whole file. Natively and
+// through psqlODBC, whose loss arrives as 57P01 in the cursor's fetch.
 TEST(ReconnectTest, ConnectionKilledWhileWriting) {
-  if (testing::TestEngines().size() < 2) GTEST_SKIP() << "needs PostgreSQL";
-  auto db = testing::TestDatabase::Create(EngineKind::kPostgres);
-  db->Exec("QVSYSTEM",
-           "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1) SELECT 'L', CAST(g AS VARCHAR), 'T' "
-           "FROM generate_series(1, 2500) g;");
-  Harness h(*db);
-  const std::string path = h.Output("mnd.imp");
-  bool killed = false;
-  h.ctx.afterWrite = [&](int written) {
-    if (!killed && written == 10) {
-      killed = true;
-      db->Admin(Format("SELECT pg_terminate_backend(%lld)", h.ctx.db().BackendId()));
-    }
-  };
-  static const FileType* const types[] = {&mnd::kFileType};
-  const Dispatch dispatch{types, WriteFile, nullptr};
-  std::ostringstream out;
-  EXPECT_EQ(RunControl({path, "MND"}, h.ctx, h.pauser, dispatch, out), kExitOk) << h.AllMessages();
-  EXPECT_TRUE(killed);
-  EXPECT_EQ(Harness::ReadFile(path).size(), 2500u * 132u);
-  EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLFetch112Mnd(). RC: %ld", db::kConnectionLost)))
-      << h.AllMessages();
-  EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
-  EXPECT_EQ(h.pauser.pauses, std::vector<int>{10000});
+  std::vector<EngineKind> kinds;
+  for (EngineKind kind : testing::TestEngines()) {
+    if (testing::SqlEngine(kind) == db::Engine::kPostgresql) kinds.push_back(kind);
+  }
+  if (kinds.empty()) GTEST_SKIP() << "needs PostgreSQL";
+  for (EngineKind kind : kinds) {
+    SCOPED_TRACE(testing::EngineName(kind));
+    auto db = testing::TestDatabase::Create(kind);
+    db->Exec("QVSYSTEM",
+             "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1) SELECT 'L', CAST(g AS VARCHAR), 'T' "
+             "FROM generate_series(1, 2500) g;");
+    Harness h(*db);
+    const std::string path = h.Output("mnd.imp");
+    bool killed = false;
+    h.ctx.afterWrite = [&](int written) {
+      if (!killed && written == 10) {
+        killed = true;
+        const long long pid = h.ctx.db().BackendId();
+        EXPECT_GT(pid, 0);
+        db->Admin(Format("SELECT pg_terminate_backend(%lld)", pid));
+      }
+    };
+    static const FileType* const types[] = {&mnd::kFileType};
+    const Dispatch dispatch{types, WriteFile, nullptr};
+    std::ostringstream out;
+    EXPECT_EQ(RunControl({path, "MND"}, h.ctx, h.pauser, dispatch, out), kExitOk)
+        << h.AllMessages();
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(Harness::ReadFile(path).size(), 2500u * 132u);
+    EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLFetch112Mnd(). RC: %ld", db::kConnectionLost)))
+        << h.AllMessages();
+    EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
+    EXPECT_EQ(h.pauser.pauses, std::vector<int>{10000});
+  }
 }
 
 // A connection ended from outside while the last batch of a cursor is
@@ -250,7 +348,11 @@ TEST(ReconnectTest, ConnectionKilledWhileWriting) {
 // connection: it fails the file instead of leaving its field blank, and the
 // retry writes every record whole.
 TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
-  if (testing::TestEngines().size() < 2) GTEST_SKIP() << "needs PostgreSQL";
+  std::vector<EngineKind> kinds;
+  for (EngineKind kind : testing::TestEngines()) {
+    if (testing::SqlEngine(kind) == db::Engine::kPostgresql) kinds.push_back(kind);
+  }
+  if (kinds.empty()) GTEST_SKIP() << "needs PostgreSQL";
   struct Case {
     const FileType* type;
     const char* code;
@@ -280,41 +382,42 @@ TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
        "INSERT INTO QVS133KA2 (KA2NUM, KA2DTM, KA2TTP) SELECT 1, CAST({TODAY} AS DATE) + g, 7 "
        "FROM generate_series(0, 49) g;"
        "INSERT INTO QVS122DI2 (DI2KEY, DI2FNA, DI2SPR, DI2TXT) VALUES ('7#','TT2TXT',1,'Holiday');",
-       Format("Fehler in Fkt. SQLReadTranslation(). RC: %ld", db::kConnectionLost), 277,
-       "Holiday"},
+       Format("Fehler in Fkt. SQLReadTranslation(). RC: %ld", db::kConnectionLost), 277, "Holiday"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    auto db = testing::TestDatabase::Create(EngineKind::kPostgres);
-    db->Exec("QVSYSTEM", c.system);
-    db->CreateTenantSchema("M001");
-    db->Exec("M001", c.tenant);
-    Harness h(*db);
-    const std::string path = h.Output("out.imp");
-    bool killed = false;
-    // Records 1,001 to 1,500 come from the cursor's last batch, read before.
-    h.ctx.afterWrite = [&](int written) {
-      if (!killed && written == 1100) {
-        killed = true;
-        db->Admin(Format("SELECT pg_terminate_backend(%lld)", h.ctx.db().BackendId()));
+  for (EngineKind kind : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(testing::EngineName(kind)) + " " + c.code);
+      auto db = testing::TestDatabase::Create(kind);
+      db->Exec("QVSYSTEM", c.system);
+      db->CreateTenantSchema("M001");
+      db->Exec("M001", c.tenant);
+      Harness h(*db);
+      const std::string path = h.Output("out.imp");
+      bool killed = false;
+      // Records 1,001 to 1,500 come from the cursor's last batch, read before.
+      h.ctx.afterWrite = [&](int written) {
+        if (!killed && written == 1100) {
+          killed = true;
+          db->Admin(Format("SELECT pg_terminate_backend(%lld)", h.ctx.db().BackendId()));
+        }
+      };
+      const FileType* types[] = {c.type};
+      const Dispatch dispatch{types, WriteFile, nullptr};
+      std::ostringstream out;
+      EXPECT_EQ(RunControl({path, c.code}, h.ctx, h.pauser, dispatch, out), kExitOk)
+          << h.AllMessages();
+      EXPECT_TRUE(killed);
+      EXPECT_TRUE(h.LoggedWithEngineText(c.failure)) << h.AllMessages();
+      EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
+      const std::string content = Harness::ReadFile(path);
+      const std::size_t lineLength = RecordLength(c.type->layout) + 2;
+      ASSERT_EQ(content.size(), 1500u * lineLength);
+      std::size_t withValue = 0;
+      for (std::size_t pos = 0; pos < content.size(); pos += lineLength) {
+        if (content.compare(pos + c.field, c.value.size(), c.value) == 0) ++withValue;
       }
-    };
-    const FileType* types[] = {c.type};
-    const Dispatch dispatch{types, WriteFile, nullptr};
-    std::ostringstream out;
-    EXPECT_EQ(RunControl({path, c.code}, h.ctx, h.pauser, dispatch, out), kExitOk)
-        << h.AllMessages();
-    EXPECT_TRUE(killed);
-    EXPECT_TRUE(h.LoggedWithEngineText(c.failure)) << h.AllMessages();
-    EXPECT_TRUE(h.Logged("Die Verbindung zur Datenbank wurde wiederhergestellt!"));
-    const std::string content = Harness::ReadFile(path);
-    const std::size_t lineLength = RecordLength(c.type->layout) + 2;
-    ASSERT_EQ(content.size(), 1500u * lineLength);
-    std::size_t withValue = 0;
-    for (std::size_t pos = 0; pos < content.size(); pos += lineLength) {
-      if (content.compare(pos + c.field, c.value.size(), c.value) == 0) ++withValue;
+      EXPECT_EQ(withValue, 1500u);
     }
-    EXPECT_EQ(withValue, 1500u);
   }
 }
 

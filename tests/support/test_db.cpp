@@ -19,13 +19,39 @@
 namespace sstkez::testing {
 
 const char* EngineName(EngineKind kind) {
-  return kind == EngineKind::kSqlite ? "SQLite" : "PostgreSQL";
+  switch (kind) {
+    case EngineKind::kSqlite:
+      return "SQLite";
+    case EngineKind::kPostgres:
+      return "PostgreSQL";
+    case EngineKind::kOdbcSqlite:
+      return "OdbcSQLite";
+    case EngineKind::kOdbcPostgres:
+      break;
+  }
+  return "OdbcPostgreSQL";
 }
+
+db::Engine SqlEngine(EngineKind kind) {
+  return kind == EngineKind::kSqlite || kind == EngineKind::kOdbcSqlite ? db::Engine::kSqlite
+                                                                        : db::Engine::kPostgresql;
+}
+
+namespace {
+
+std::string Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
 
 std::vector<EngineKind> TestEngines() {
   std::vector<EngineKind> kinds{EngineKind::kSqlite};
-  const char* pg = std::getenv("SSTKEZ_TEST_PG");
-  if (pg != nullptr && *pg != '\0') kinds.push_back(EngineKind::kPostgres);
+  const bool pg = !Setting("SSTKEZ_TEST_PG").empty();
+  if (pg) kinds.push_back(EngineKind::kPostgres);
+  if (!Setting("SSTKEZ_TEST_ODBC_SQLITE").empty()) kinds.push_back(EngineKind::kOdbcSqlite);
+  if (pg && !Setting("SSTKEZ_TEST_ODBC_PG").empty()) kinds.push_back(EngineKind::kOdbcPostgres);
   return kinds;
 }
 
@@ -117,10 +143,16 @@ namespace {
 
 class SqliteDatabase : public TestDatabase {
  public:
-  SqliteDatabase() : TestDatabase(EngineKind::kSqlite) {
+  explicit SqliteDatabase(EngineKind kind) : TestDatabase(kind) {
     Exec("QVSYSTEM", ReadFixture("ddl_system.sql"));
   }
-  std::string service() const override { return "sqlite:" + dir_.path().string(); }
+  std::string service() const override {
+    if (kind_ == EngineKind::kOdbcSqlite) {
+      return "odbc:" + Setting("SSTKEZ_TEST_ODBC_SQLITE") +
+             ";Database=" + (dir_.path() / "QVSYSTEM.db").string();
+    }
+    return "sqlite:" + dir_.path().string();
+  }
 
   void Exec(const std::string& schema, const std::string& sql) override {
     std::string upper = schema;
@@ -148,7 +180,7 @@ class SqliteDatabase : public TestDatabase {
 
 class PostgresDatabase : public TestDatabase {
  public:
-  PostgresDatabase() : TestDatabase(EngineKind::kPostgres) {
+  explicit PostgresDatabase(EngineKind kind) : TestDatabase(kind) {
     base_ = std::getenv("SSTKEZ_TEST_PG");
     name_ = UniqueName();
     Run(base_, "CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'");
@@ -163,6 +195,10 @@ class PostgresDatabase : public TestDatabase {
   }
 
   std::string service() const override {
+    // Server, port and user come with the ODBC data source.
+    if (kind_ == EngineKind::kOdbcPostgres) {
+      return "odbc:" + Setting("SSTKEZ_TEST_ODBC_PG") + ";Database=" + name_;
+    }
     // The base names the maintenance database; point it at this one. Kept
     // short: the connect text of user, password and service is limited.
     std::string conninfo = base_;
@@ -206,8 +242,8 @@ class PostgresDatabase : public TestDatabase {
 }  // namespace
 
 std::unique_ptr<TestDatabase> TestDatabase::Create(EngineKind kind) {
-  if (kind == EngineKind::kSqlite) return std::make_unique<SqliteDatabase>();
-  return std::make_unique<PostgresDatabase>();
+  if (SqlEngine(kind) == db::Engine::kSqlite) return std::make_unique<SqliteDatabase>(kind);
+  return std::make_unique<PostgresDatabase>(kind);
 }
 
 db::Status TestSession::OpenDbSession() {

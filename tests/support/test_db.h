@@ -16,13 +16,18 @@
 
 namespace sstkez::testing {
 
-enum class EngineKind { kSqlite, kPostgres };
+// The ODBC kinds reach the same engines through their ODBC drivers.
+enum class EngineKind { kSqlite, kPostgres, kOdbcSqlite, kOdbcPostgres };
 const char* EngineName(EngineKind kind);
 // Names the engine in test output.
 inline void PrintTo(EngineKind kind, std::ostream* os) { *os << EngineName(kind); }
+// The engine whose SQL the kind's connection speaks.
+db::Engine SqlEngine(EngineKind kind);
 
 // Engines the db tests run on: SQLite always, PostgreSQL when SSTKEZ_TEST_PG
-// holds a libpq connection string (the test script sets it).
+// holds a libpq connection string; over ODBC when SSTKEZ_TEST_ODBC_SQLITE
+// and SSTKEZ_TEST_ODBC_PG (with SSTKEZ_TEST_PG) hold the start of an ODBC
+// connection string ("Driver=SQLite3", "DSN=..."): the test script sets them.
 std::vector<EngineKind> TestEngines();
 
 // A temporary folder, removed at the end unless SSTKEZ_KEEP_TEST_DB is set.

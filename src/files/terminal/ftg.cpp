@@ -34,8 +34,7 @@ class Translations : public RowHandler {
                          {std::string(), std::string(), 0LL}, db::Mode::kTolerant, lookup_);
   }
 
-  Result OnRow(ExportContext& ctx, const db::Row& row, Record& record,
-               OutputFile& out) override {
+  Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
     const db::Field& dayType = row[kDayTypeColumn];
     const std::string key = Cut(
         (dayType.null ? std::string() : Cut(Format("%lld", dayType.integer), kDayTypeCapacity)) +

@@ -89,7 +89,7 @@ TEST_P(MndTest, DatabaseFailures) {
 TEST_P(MndTest, FetchErrorKeepsTheRecordsBeforeIt) {
   // 1200 tenants; the name of tenant 1100 fails when the engine reads it,
   // after the cursor has been opened.
-  const bool sqlite = GetParam() == testing::EngineKind::kSqlite;
+  const bool sqlite = testing::SqlEngine(GetParam()) == db::Engine::kSqlite;
   const std::string number = sqlite ? "substr('0000' || i, -4)" : "lpad(CAST(i AS TEXT), 4, '0')";
   db->Exec(
       "QVSYSTEM",
@@ -106,7 +106,7 @@ TEST_P(MndTest, FetchErrorKeepsTheRecordsBeforeIt) {
   Harness h(*db);
   const std::string path = h.Output("mnd.imp");
   EXPECT_EQ(WriteFile(h.ctx, mnd::kFileType), Result::kDbFailed) << h.AllMessages();
-  ASSERT_GE(h.messages.size(), 4u);
+  ASSERT_GE(h.messages.size(), 4u) << h.AllMessages();
   EXPECT_EQ(h.messages[1].rfind("Fehler in Fkt. SQLFetch112Mnd(). RC: -", 0), 0u)
       << h.AllMessages();
   EXPECT_EQ(h.messages[2].rfind("Datenbankmeldung: ", 0), 0u);

@@ -28,7 +28,7 @@ INSERT INTO QVS402ZUZ (ZUZNUM, ZUZVON, ZUZBIS, ZUZSTA) VALUES
 // An expression that fails at run time, on the row where it is evaluated,
 // with `textColumn` holding a value that is neither JSON nor a number.
 inline std::string FailingExpr(EngineKind kind, const std::string& textColumn) {
-  if (kind == EngineKind::kSqlite) return "json(" + textColumn + ")";
+  if (SqlEngine(kind) == db::Engine::kSqlite) return "json(" + textColumn + ")";
   return "CAST(CAST(" + textColumn + " AS TEXT) || 'x' AS INTEGER)";
 }
 
