@@ -1,0 +1,197 @@
+# Set-based floors of the benchmark: for each file type one statement (one
+# per tenant for the tenant files) that produces the same rows with the same
+# columns as the tool, written with joins instead of per-row lookups and with
+# the date columns compared bare (the generated installation writes every
+# date in one text form on SQLite). Sourced by scripts/bench.sh; `engine` is
+# sqlite or postgresql. floor_<TYPE> [schema tenant licence] prints the SQL of
+# one statement, without the statement end.
+
+sq() { [ "$engine" = sqlite ]; }
+today() { if sq; then echo "date('now','localtime')"; else echo "CURRENT_DATE"; fi; }
+today_plus() { if sq; then echo "date('now','localtime','$1 days')"; else echo "(CURRENT_DATE + ($1))"; fi; }
+now() { if sq; then echo "datetime('now','localtime')"; else echo "LOCALTIMESTAMP"; fi; }
+# fmt COLUMN MASK, the mask in the PostgreSQL form (YYYY MM DD HH24 MI SS).
+fmt() {
+  if sq; then
+    local m=$2; m=${m//YYYY/%Y}; m=${m//HH24/%H}; m=${m//MM/%m}; m=${m//DD/%d}; m=${m//MI/%M}; m=${m//SS/%S}
+    echo "strftime('$m',$1)"
+  else
+    echo "to_char($1,'$2')"
+  fi
+}
+pad() { if sq; then echo "printf('%0$2d',$1)"; else echo "lpad(CAST($1 AS TEXT),$2,'0')"; fi; }
+hhmm() { pad "(($1/60)*100+$1%60)" 4; }
+year_today() { if sq; then echo "strftime('%Y','now','localtime')"; else echo "to_char(CURRENT_DATE,'YYYY')"; fi; }
+year_yesterday() { if sq; then echo "strftime('%Y','now','localtime','-1 day')"; else echo "to_char(LOCALTIMESTAMP - INTERVAL '1 day','YYYY')"; fi; }
+last_year_start() {
+  if sq; then echo "date('now','localtime','start of year','-1 year')"
+  else echo "(date_trunc('year', CURRENT_DATE) - INTERVAL '1 year')"; fi
+}
+month_start_15() {
+  if sq; then echo "datetime(date('now','localtime','start of month','-15 months') || ' ' || time('now','localtime'))"
+  else echo "(date_trunc('month', LOCALTIMESTAMP - INTERVAL '15 months') + (LOCALTIMESTAMP - date_trunc('day', LOCALTIMESTAMP)))"; fi
+}
+active() { echo "($1 is null or $1 not in (4,8))"; }
+valid_today() { echo "$1<=$(today) and ($2 is null or $2>=$(today))"; }
+
+floor_MND() {
+  echo "select MNDLIZ, MNDNUM, MNDNA1, MNDSTA, $(fmt MNDDAT YYYYMMDDHH24MISS), MNDERF from QVSYSTEM.QVS112MND order by MNDNUM"
+}
+
+floor_BKL() {
+  echo "select distinct BKLASW, BKLBKL, BKLLIZ, BKLMND, BKLSTM from QVSYSTEM.QVS301BKL
+   where $(valid_today BKLGVO BKLGBI) order by BKLASW, BKLBKL"
+}
+
+# floor_35P / floor_41P / floor_20P [area]: with "area", the rows of every
+# control area with the area in front and unordered, for the download jobs.
+floor_35P() {
+  local area=${1:+ZLSZKO area, }
+  echo "select distinct $area ZLSTRM, '001' f, ZBRZBK, $(pad ZLSLES 2) l, $(pad ZLSLES 2) w, ZBRZBK p, ZLSZKO, ZBRZZZ,
+         coalesce(ZBRZTB,0) tb
+    from QVSYSTEM.QVS401ZLS join QVSYSTEM.QVS402ZKO on ZLSZKO=ZKONUM join QVSYSTEM.QVS404ZBR on ZBRZKO=ZLSZKO
+   where $(active ZLSSTA) and $(active ZKOSTA) and $(active ZBRSTA)
+   $([ -n "$area" ] || echo "order by 1, 2, 3, 4, 7, 8, 9")"
+}
+
+# Reader days of the calendar window: readers, control areas, calendar.
+window() {
+  echo "QVSYSTEM.QVS401ZLS join QVSYSTEM.QVS402ZKO on ZLSZKO=ZKONUM
+    join QVSYSTEM.QVS133KAL on KALNUM=ZKOKAL and KALDTM>=$(today) and KALDTM<=$(today_plus 6)
+    join QVSYSTEM.QVS133BAK on BAKDTM=KALDTM"
+}
+
+floor_41P() {
+  local area=${1:+ZLSZKO area, }
+  echo "select distinct $area ZLSTRM, '001' f, ZBRZBK, $(pad ZLSLES 2) l, ZBRZZZ, BAKWTG, $(hhmm ZUZVON) v, $(hhmm ZUZBIS) b
+    from $(window) join QVSYSTEM.QVS404ZBR on ZBRZKO=ZLSZKO and ZBRTTP=KALTTP
+    join QVSYSTEM.QVS402ZUZ on ZUZNUM=ZBRZZZ
+   where $(active ZLSSTA) and $(active ZKOSTA) and $(active ZBRSTA) and $(active ZUZSTA)
+   $([ -n "$area" ] || echo "order by 1, 2, 3, 4, 6, 7, 8, 5")"
+}
+
+floor_20P() {
+  local area=${1:+ZLSZKO a, } sel=${1:+days.a area, }
+  local plans="$(window) join QVSYSTEM.QVS404ZBR on ZBRZBK=coalesce(ZLSTFR,ZKOTFS)
+    join QVSYSTEM.QVS402ZUZ on ZUZNUM=ZBRZZZ
+   where $(active ZLSSTA) and $(active ZKOSTA) and $(active ZBRSTA) and $(active ZUZSTA)"
+  echo "with days as (select distinct $area ZLSTRM t, ZLSLES l, BAKWTG d from $plans),
+    zones as (select distinct ZLSTRM t, ZLSLES l, BAKWTG d, ZBRZZZ z from $plans and ZBRTTP=KALTTP)
+  select $sel days.t, $(pad days.l 2), days.d, zones.z, $(hhmm u.ZUZVON) v, $(hhmm u.ZUZBIS) b
+    from days left join zones on zones.t=days.t and zones.l=days.l and zones.d=days.d
+    left join QVSYSTEM.QVS402ZUZ u on u.ZUZNUM=zones.z
+   where zones.z is null or u.ZUZVON is not null
+   $([ -n "$area" ] || echo "order by 1, 2, 3, 4, 5, 6")"
+}
+
+floor_IDN() {
+  local s=$1 mnd=$2 inner=${3:-}
+  echo "select aswnum, awvsto, $(fmt aswgvo YYYYMMDD), $(fmt aswgbi YYYYMMDD), aswpnr, pnrnam, pnrspr, aswbkl, aswpin,
+         awvcod, aswgrp, aswliz, aswmnd, aswatp, aswaan, pnrmta, pnrsal, aswsta, $(fmt aswdat YYYYMMDDHH24MISS), aswerf,
+         coalesce(bsvmap,0), pstzuokst, pstbsvkal
+    from qvsystem.qvs301asw join qvsystem.qvs113awv on awvnum=aswnum join $s.qvs300pnr on pnrnum=aswpnr
+    left join $s.qvs310bsv on bsvpnr=aswpnr and $(valid_today bsvgvo bsvgbi)
+    left join $s.personalstamm on pstpnrnum=aswpnr
+   where aswmnd='$mnd' and $(valid_today aswgvo aswgbi)
+   $([ -n "$inner" ] || echo "order by aswnum")"
+}
+
+floor_SLD() {
+  local s=$1 mnd=$2
+  echo "with badges as (
+    select distinct aswnum, awvsto, aswliz, aswmnd, aswpnr
+      from qvsystem.qvs301asw join qvsystem.qvs113awv on awvnum=aswnum join $s.qvs300pnr on pnrnum=aswpnr
+     where aswmnd='$mnd' and ((aswgvo<=$(today) and aswgbi is null) or (aswgbi>=$(today) and aswgvo is null)
+           or (aswgvo<=$(today) and aswgbi>=$(today)))),
+  utg as (select utgpnr p, max(utgdtm) m from $s.qvs332utg where utgdtm<$(now) group by utgpnr),
+  tgb as (select tgbpnr p, max(tgbdtm) m from $s.qvs320tgb where tgbztr=1 and tgbdtm<$(today) group by tgbpnr),
+  tag as (select tagpnr p, max(tagtag) m from $s.qvs327tag where tagtag<$(today) group by tagpnr)
+  select aswnum, awvsto, aswliz, aswmnd, aswpnr,
+         coalesce(urvvjr,0), coalesce(urvgur,0), coalesce(urvgur,0)-coalesce(urvvjr,0)+coalesce(urvvtg,0),
+         u.utggut, u.utgvtg, u.utgrtg, sfzans, sfzgen, sfzrst, sfzvpl, sfzant, sfvvtg,
+         $(fmt t.tgbdtm YYYYMMDD), t.tgbsa1+t.tgbvt1, t.tgbsa2+t.tgbvt2, t.tgbsa3+t.tgbvt3, t.tgbsa4+t.tgbvt4,
+         t.tgbsa5+t.tgbvt5, t.tgbsa6+t.tgbvt6, t.tgbsa7+t.tgbvt7, g.tagakp
+    from badges
+    left join $s.qvs332urv on urvpnr=aswpnr and urvjhr=$(year_today)
+    left join utg on utg.p=aswpnr left join $s.qvs332utg u on u.utgpnr=aswpnr and u.utgdtm=utg.m
+    left join $s.qvs332sfz on sfzpnr=aswpnr and sfzdtm=$(today_plus -1)
+    left join $s.qvs332sfv on sfvpnr=aswpnr and sfvjhr=$(year_yesterday)
+    left join tgb on tgb.p=aswpnr left join $s.qvs320tgb t on t.tgbpnr=aswpnr and t.tgbztr=1 and t.tgbdtm=tgb.m
+    left join tag on tag.p=aswpnr left join $s.qvs327tag g on g.tagpnr=aswpnr and g.tagtag=tag.m
+   order by aswnum, aswpnr"
+}
+
+floor_KST() {
+  local s=$1
+  echo "select KstNum, KstTxt, KstErf, KstApz from $s.O1003KstStelle
+   where (KstSta is null or (KstSta<>4 and KstSta<>8)) order by KstNum"
+}
+
+floor_FCD() {
+  local s=$1
+  echo "select FcdNum, FcdKrt, FcdTxt, FcdTyp, coalesce(nullif(FcdFcd,''),'-9') from $s.Qvs131Fcd
+   where FcdMap=1 order by FcdNum"
+}
+
+floor_FTG() {
+  local s=$1
+  echo "select distinct ZLSTRM, $(fmt KA2DTM YYYY) y, $(fmt KA2DTM YYYYMMDD) d, coalesce(DI2TXT,TT2TXT) txt, TT2KRT,
+         KA2NUM, KA2TTP, TRMSPR
+    from $s.QVS133KA2 join $s.QVS132TT2 on TT2NUM=KA2TTP and TT2FTG=1
+    cross join QVSYSTEM.QVS401ZLS join QVSYSTEM.QVS402ZKO on ZKONUM=ZLSZKO
+    join QVSYSTEM.QVS1140TRM on TRMNAM=ZLSTRM
+    left join $s.QVS122DI2 on DI2KEY=KA2TTP || '#' and DI2FNA='TT2TXT' and DI2SPR=TRMSPR
+   where KA2DTM>=$(last_year_start)
+   order by ZLSTRM, d, KA2NUM"
+}
+
+floor_MST() {
+  local s=$1 mnd=$2
+  echo "select distinct COALESCE(ASWNUM, '$mnd' || '_' || PNRNUM) a, BVFGEN,
+         $(fmt BVFVON DD.MM.YYYY) || ' - ' || $(fmt BVFBIS DD.MM.YYYY) vb, FCDTXT, ' ' sb, FCDKRT, BVFKST,
+         $(fmt BVFVON YYYYMMDD) v, ZUOABT, $(fmt BVFUH1 HH24MI) uh, FCDNUM
+    from $s.QVS382BVF join $s.QVS131FCD on FCDNUM=BVFFC1 join $s.QVS300PNR on PNRNUM=BVFPNR
+    join $s.QVS311ZUO on ZUOPNR=PNRNUM
+    left join QVSYSTEM.QVS301ASW on ASWPNR=PNRNUM and ASWMND='$mnd' and $(valid_today ASWGVO ASWGBI)
+   where BVFBIS>=$(month_start_15) and BVFGEN<16 and FCDMAP=1 and ZUOGVO<=BVFVON
+     and (ZUOGBI is null or ZUOGBI>=BVFVON)
+   order by 1, 8, 2, 11, 3, 10, 7, 9, 4, 6"
+}
+
+# The candidate days are built first; the day records are checked for them.
+floor_MDT() {
+  local s=$1 mnd=$2
+  echo "with days as materialized (
+    select BAKDTM, ASWNUM, FCDTXT, BVFGEN, FCDKRT, FCDNUM, BVFPNR
+      from $s.QVS382BVF join $s.QVS131FCD on FCDNUM=BVFFC1
+      join QVSYSTEM.QVS301ASW on ASWPNR=BVFPNR and ASWMND='$mnd' and $(valid_today ASWGVO ASWGBI)
+      join QVSYSTEM.QVS133BAK on BAKDTM>=BVFVON and BAKDTM<=BVFBIS
+     where BVFGEN in (2, 3, 5, 7, 9, 10) and BVFBIS>=$(month_start_15) and FCDKRT is not null and FCDKRT>' ')
+  select distinct $(fmt BAKDTM DD.MM.YYYY) d, ASWNUM, FCDTXT, ' ' k, BVFGEN, FCDKRT, FCDNUM
+    from days
+   where exists (select 1 from $s.QVS329ZTG join $s.QVS140AZV on AZVNUM=ZTGAZT
+                  where ZTGPNR=BVFPNR and ZTGVON=BAKDTM and AZVGVO<=ZTGVON
+                    and (AZVGBI is null or AZVGBI>=ZTGVON) and AZVSOL>0)
+   order by 2, 1, 7, 5, 3, 6"
+}
+
+# A download job: one statement per update file. floor_JOB key schema tenant
+# prints the five statements separated by lines holding a single ";".
+floor_JOB() {
+  local key=$1 s=$2 mnd=$3
+  local job="job as (select DNLLFD, DNLASW from QVSYSTEM.QVSASWDNL where DNLKEY='$key')"
+  local classes="classes as (select DNLLFD, BKLASW, BKLBKL, BKLLIZ, BKLMND, BKLSTM
+      from job join QVSYSTEM.QVS301BKL on BKLASW=DNLASW and $(valid_today BKLGVO BKLGBI))"
+  # Every class of every job row, every control area of the class.
+  local areas="areas as (select DNLLFD, BKLBKL, ZBRZKO area from classes
+      join (select distinct ZBRZBK, ZBRZKO from QVSYSTEM.QVS404ZBR) z on ZBRZBK=BKLBKL where ZBRZKO is not null)"
+  echo "with $job $(floor_IDN "$s" "$mnd" job | sed '1s/^select/, badges as (select/; $s/$/)/')
+    select badges.* from job join badges on aswnum=DNLASW order by DNLLFD"
+  echo ";"
+  echo "with $job, $classes select BKLASW, BKLBKL, BKLLIZ, BKLMND, BKLSTM from classes order by DNLLFD, BKLASW, BKLBKL"
+  for t in 20P 35P 41P; do
+    echo ";"
+    echo "with $job, $classes, $areas, r as ($(floor_$t area))
+      select r.* from areas join r on r.area=areas.area order by DNLLFD, BKLBKL"
+  done
+}
