@@ -1,10 +1,13 @@
 # Set-based floors of the benchmark: for each file type one statement (one
-# per tenant for the tenant files) that produces the same rows with the same
-# columns as the tool, written with joins instead of per-row lookups and with
-# the date columns compared bare (the generated installation writes every
-# date in one text form on SQLite). Sourced by scripts/bench.sh; `engine` is
-# sqlite or postgresql. floor_<TYPE> [schema tenant licence] prints the SQL of
-# one statement, without the statement end.
+# per tenant for the tenant files, one per update file for a download job)
+# that produces the tool's rows, written with joins instead of per-row lookups
+# and with the date columns compared bare (the generated installation writes
+# every date in one text form on SQLite). Except for SLD, whose floor gives the
+# balance values unformatted, the columns are the record's fields in the
+# record's order: cut and padded to the field widths and converted to
+# Windows-1252 they give the tool's file on the generated installation.
+# Sourced by scripts/bench.sh; `engine` is sqlite or postgresql.
+# floor_<TYPE> [schema tenant licence] prints one statement without its end.
 
 sq() { [ "$engine" = sqlite ]; }
 today() { if sq; then echo "date('now','localtime')"; else echo "CURRENT_DATE"; fi; }
@@ -87,7 +90,8 @@ floor_20P() {
 floor_IDN() {
   local s=$1 mnd=$2 inner=${3:-}
   echo "select aswnum, awvsto, $(fmt aswgvo YYYYMMDD), $(fmt aswgbi YYYYMMDD), aswpnr, pnrnam, pnrspr, aswbkl, aswpin,
-         awvcod, aswgrp, aswliz, aswmnd, aswatp, aswaan, pnrmta, pnrsal, aswsta, $(fmt aswdat YYYYMMDDHH24MISS), aswerf,
+         awvcod, aswgrp, aswliz, aswmnd, aswatp, aswaan, pnrmta, pnrsal, '' reserved, aswsta,
+         $(fmt aswdat YYYYMMDDHH24MISS), aswerf,
          coalesce(bsvmap,0), pstzuokst, pstbsvkal
     from qvsystem.qvs301asw join qvsystem.qvs113awv on awvnum=aswnum join $s.qvs300pnr on pnrnum=aswpnr
     left join $s.qvs310bsv on bsvpnr=aswpnr and $(valid_today bsvgvo bsvgbi)
@@ -122,57 +126,64 @@ floor_SLD() {
 }
 
 floor_KST() {
-  local s=$1
-  echo "select KstNum, KstTxt, KstErf, KstApz from $s.O1003KstStelle
+  local s=$1 mnd=$2 liz=$3
+  echo "select KstNum, '$mnd', '$liz', KstApz, '', KstTxt, KstErf from $s.O1003KstStelle
    where (KstSta is null or (KstSta<>4 and KstSta<>8)) order by KstNum"
 }
 
 floor_FCD() {
-  local s=$1
-  echo "select FcdNum, FcdKrt, FcdTxt, FcdTyp, coalesce(nullif(FcdFcd,''),'-9') from $s.Qvs131Fcd
+  local s=$1 mnd=$2 liz=$3
+  echo "select '$liz', '$mnd', FcdNum, FcdKrt, FcdTxt, FcdTyp, coalesce(nullif(FcdFcd,''),'-9') from $s.Qvs131Fcd
    where FcdMap=1 order by FcdNum"
 }
 
 floor_FTG() {
-  local s=$1
-  echo "select distinct ZLSTRM, $(fmt KA2DTM YYYY) y, $(fmt KA2DTM YYYYMMDD) d, coalesce(DI2TXT,TT2TXT) txt, TT2KRT,
-         KA2NUM, KA2TTP, TRMSPR
-    from $s.QVS133KA2 join $s.QVS132TT2 on TT2NUM=KA2TTP and TT2FTG=1
-    cross join QVSYSTEM.QVS401ZLS join QVSYSTEM.QVS402ZKO on ZKONUM=ZLSZKO
-    join QVSYSTEM.QVS1140TRM on TRMNAM=ZLSTRM
-    left join $s.QVS122DI2 on DI2KEY=KA2TTP || '#' and DI2FNA='TT2TXT' and DI2SPR=TRMSPR
-   where KA2DTM>=$(last_year_start)
-   order by ZLSTRM, d, KA2NUM"
+  local s=$1 mnd=$2 liz=$3
+  echo "select t, '$liz', '$mnd', y, d, txt, krt, num from (
+    select distinct ZLSTRM t, $(fmt KA2DTM YYYY) y, $(fmt KA2DTM YYYYMMDD) d, coalesce(DI2TXT,TT2TXT) txt, TT2KRT krt,
+           KA2NUM num, KA2TTP, TRMSPR
+      from $s.QVS133KA2 join $s.QVS132TT2 on TT2NUM=KA2TTP and TT2FTG=1
+      cross join QVSYSTEM.QVS401ZLS join QVSYSTEM.QVS402ZKO on ZKONUM=ZLSZKO
+      join QVSYSTEM.QVS1140TRM on TRMNAM=ZLSTRM
+      left join $s.QVS122DI2 on DI2KEY=KA2TTP || '#' and DI2FNA='TT2TXT' and DI2SPR=TRMSPR
+     where KA2DTM>=$(last_year_start)) h
+   order by t, d, num"
 }
 
 floor_MST() {
-  local s=$1 mnd=$2
-  echo "select distinct COALESCE(ASWNUM, '$mnd' || '_' || PNRNUM) a, BVFGEN,
-         $(fmt BVFVON DD.MM.YYYY) || ' - ' || $(fmt BVFBIS DD.MM.YYYY) vb, FCDTXT, ' ' sb, FCDKRT, BVFKST,
-         $(fmt BVFVON YYYYMMDD) v, ZUOABT, $(fmt BVFUH1 HH24MI) uh, FCDNUM
-    from $s.QVS382BVF join $s.QVS131FCD on FCDNUM=BVFFC1 join $s.QVS300PNR on PNRNUM=BVFPNR
-    join $s.QVS311ZUO on ZUOPNR=PNRNUM
-    left join QVSYSTEM.QVS301ASW on ASWPNR=PNRNUM and ASWMND='$mnd' and $(valid_today ASWGVO ASWGBI)
-   where BVFBIS>=$(month_start_15) and BVFGEN<16 and FCDMAP=1 and ZUOGVO<=BVFVON
-     and (ZUOGBI is null or ZUOGBI>=BVFVON)
-   order by 1, 8, 2, 11, 3, 10, 7, 9, 4, 6"
+  local s=$1 mnd=$2 liz=$3
+  echo "select '$liz', '$mnd', a,
+         case when gen in (8, 11, 12) then 4 when gen in (9, 14, 15) then 7 when gen = 10 then 3 when gen = 13 then 6
+              else gen end, vb, FCDTXT, sb, FCDKRT, BVFKST, v, ZUOABT, uh, FCDNUM
+    from (select distinct COALESCE(ASWNUM, '$mnd' || '_' || PNRNUM) a, BVFGEN gen,
+           $(fmt BVFVON DD.MM.YYYY) || ' - ' || $(fmt BVFBIS DD.MM.YYYY) vb, FCDTXT, ' ' sb, FCDKRT, BVFKST,
+           $(fmt BVFVON YYYYMMDD) v, ZUOABT, $(fmt BVFUH1 HH24MI) uh, FCDNUM
+      from $s.QVS382BVF join $s.QVS131FCD on FCDNUM=BVFFC1 join $s.QVS300PNR on PNRNUM=BVFPNR
+      join $s.QVS311ZUO on ZUOPNR=PNRNUM
+      left join QVSYSTEM.QVS301ASW on ASWPNR=PNRNUM and ASWMND='$mnd' and $(valid_today ASWGVO ASWGBI)
+     where BVFBIS>=$(month_start_15) and BVFGEN<16 and FCDMAP=1 and ZUOGVO<=BVFVON
+       and (ZUOGBI is null or ZUOGBI>=BVFVON)) m
+   order by a, v, gen, FCDNUM, vb, uh, BVFKST, ZUOABT, FCDTXT, FCDKRT"
 }
 
 # The candidate days are built first; the day records are checked for them.
 floor_MDT() {
-  local s=$1 mnd=$2
+  local s=$1 mnd=$2 liz=$3
   echo "with days as materialized (
     select BAKDTM, ASWNUM, FCDTXT, BVFGEN, FCDKRT, FCDNUM, BVFPNR
       from $s.QVS382BVF join $s.QVS131FCD on FCDNUM=BVFFC1
       join QVSYSTEM.QVS301ASW on ASWPNR=BVFPNR and ASWMND='$mnd' and $(valid_today ASWGVO ASWGBI)
       join QVSYSTEM.QVS133BAK on BAKDTM>=BVFVON and BAKDTM<=BVFBIS
      where BVFGEN in (2, 3, 5, 7, 9, 10) and BVFBIS>=$(month_start_15) and FCDKRT is not null and FCDKRT>' ')
-  select distinct $(fmt BAKDTM DD.MM.YYYY) d, ASWNUM, FCDTXT, ' ' k, BVFGEN, FCDKRT, FCDNUM
-    from days
-   where exists (select 1 from $s.QVS329ZTG join $s.QVS140AZV on AZVNUM=ZTGAZT
-                  where ZTGPNR=BVFPNR and ZTGVON=BAKDTM and AZVGVO<=ZTGVON
-                    and (AZVGBI is null or AZVGBI>=ZTGVON) and AZVSOL>0)
-   order by 2, 1, 7, 5, 3, 6"
+  select '$liz', '$mnd', ASWNUM, d, FCDTXT, k,
+         case when BVFGEN in (2, 3) then BVFGEN when BVFGEN = 5 then 2 when BVFGEN in (7, 9, 10) then 3 else 0 end,
+         FCDKRT, FCDNUM
+    from (select distinct $(fmt BAKDTM DD.MM.YYYY) d, ASWNUM, FCDTXT, ' ' k, BVFGEN, FCDKRT, FCDNUM
+            from days
+           where exists (select 1 from $s.QVS329ZTG join $s.QVS140AZV on AZVNUM=ZTGAZT
+                          where ZTGPNR=BVFPNR and ZTGVON=BAKDTM and AZVGVO<=ZTGVON
+                            and (AZVGBI is null or AZVGBI>=ZTGVON) and AZVSOL>0)) r
+   order by ASWNUM, d, FCDNUM, BVFGEN, FCDTXT, FCDKRT"
 }
 
 # A download job: one statement per update file. floor_JOB key schema tenant
