@@ -46,6 +46,10 @@ IFS=, read -r -a type_list <<< "$(echo "$types" | tr 'a-z' 'A-Z')"
 for e in "${engine_list[@]}"; do
   [[ $e == sqlite || $e == postgresql ]] || { echo "bench.sh: unknown engine $e" >&2; exit 2; }
 done
+for t in "${type_list[@]}"; do
+  [[ ,20P,35P,41P,MND,IDN,SLD,KST,BKL,FTG,MST,MDT,FCD,JOB1,JOB10, == *,$t,* ]] ||
+    { echo "bench.sh: unknown type $t" >&2; exit 2; }
+done
 
 scripts/install-deps.sh >/dev/null
 scripts/build.sh >/dev/null
@@ -167,7 +171,8 @@ run_tool() {
   else out="$dir/out/$type.imp"; rm -f "$out"; fi
   [ "$engine" = postgresql ] && pg_reset
   status=0
-  ( cd "$dir/bin/sstkez" && timeout "$limit" /usr/bin/time -v -o "$dir/time.txt" "$tool" "$out" "$arg" ) || status=$?
+  # time reports the largest resident set among timeout and the tool.
+  ( cd "$dir/bin/sstkez" && /usr/bin/time -v -o "$dir/time.txt" timeout "$limit" "$tool" "$out" "$arg" ) || status=$?
   secs=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$dir/time.txt" 2>/dev/null || true)
   rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/time.txt" 2>/dev/null || true)
   if [[ $type == JOB* ]]; then records=$(cat "$out"/* 2>/dev/null | wc -l)
@@ -189,6 +194,9 @@ floor_script() {
     for t in "${tenants[@]}"; do read -r schema number licence <<< "$t"; echo "ATTACH DATABASE '$db/$schema.db' AS $schema;"; done
   else
     echo "\\set ON_ERROR_STOP on"
+    # The estimates of the floors' large joins would start JIT compilation,
+    # a second or more that none of these statements needs.
+    echo "SET jit = off;"
   fi
   wrap() { if [ "$engine" = sqlite ]; then echo "$1;"; else echo "COPY ($1) TO STDOUT;"; fi; }
   case $type in
@@ -227,7 +235,7 @@ run_floor() {
 }
 
 num() { [[ $1 =~ ^[0-9.]+$ ]]; }
-printf '%-5s %-10s %9s %9s %9s %6s %9s %7s %9s\n' type engine records tool_s floor_s ratio floor_rec rss_MB trips
+printf '%-5s %-10s %9s %9s %9s %6s %9s %5s %7s %9s\n' type engine records tool_s floor_s ratio floor_rec same rss_MB trips
 for type in "${type_list[@]}"; do
   for engine in "${engine_list[@]}"; do
     log "$type on $engine"
@@ -248,8 +256,14 @@ for type in "${type_list[@]}"; do
     if num "$tool_s" && num "$floor_s"; then ratio=$(printf '%.2f' "$(echo "$tool_s / ($floor_s + 0.0005)" | bc -l)"); fi
     if num "$floor_s"; then floor_s=$(printf "%.2f" "$floor_s"); fi
     if num "$tool_s"; then tool_s=$(printf "%.2f" "$tool_s"); fi
-    printf '%-5s %-10s %9s %9s %9s %6s %9s %7.1f %9s\n' "$type" "$engine" "$records" "$tool_s" "$floor_s" "$ratio" \
-      "$frec" "$(echo "$rss / 1024" | bc -l)" "$trips"
+    same=-
+    widths=$(record_widths "$type")
+    if [ -n "$widths" ] && [ "$status" -eq 0 ]; then
+      same=no
+      floor_records "$widths" < "$(layout "$engine")/out/$type.floor" | cmp -s - "$(layout "$engine")/out/$type.imp" && same=yes
+    fi
+    printf '%-5s %-10s %9s %9s %9s %6s %9s %5s %7.1f %9s\n' "$type" "$engine" "$records" "$tool_s" "$floor_s" "$ratio" \
+      "$frec" "$same" "$(echo "$rss / 1024" | bc -l)" "$trips"
   done
 done
 exit

@@ -206,3 +206,35 @@ floor_JOB() {
       select r.* from areas join r on r.area=areas.area order by DNLLFD, BKLBKL"
   done
 }
+
+# Field widths of the records, for comparing a floor's rows with the tool's
+# file; none for SLD and the jobs.
+record_widths() {
+  case $1 in
+    20P) echo 255,2,1,5,4,4 ;;
+    35P) echo 255,3,5,2,2,3,5,5,1 ;;
+    41P) echo 255,3,3,2,5,1,4,4 ;;
+    MND) echo 5,5,50,5,14,50 ;;
+    IDN) echo 50,8,8,8,8,50,5,5,32,5,5,5,5,2,50,2,10,5,5,14,50,1,30,3 ;;
+    KST) echo 30,5,5,7,7,30,50 ;;
+    BKL) echo 50,5,5,5,1 ;;
+    FTG) echo 255,5,5,4,8,20,1,3 ;;
+    MST) echo 5,5,13,1,23,33,33,1,50,8,30,4,3 ;;
+    MDT) echo 5,5,13,10,33,33,1,1,3 ;;
+    FCD) echo 5,5,3,2,50,5,5 ;;
+  esac
+}
+
+# The floor's rows as records: fields cut and padded to their widths, in
+# Windows-1252, each record closed by "x" and CR LF as the tool writes it.
+# sqlite3 separates fields by "|", psql's COPY by tabs and writes NULL as \N.
+floor_records() {
+  local widths=$1
+  iconv -f UTF-8 -t WINDOWS-1252//TRANSLIT | LC_ALL=C awk -v w="$widths" -v e="$engine" '
+    BEGIN { n = split(w, W, ","); FS = e == "sqlite" ? "|" : "\t" }
+    { line = ""
+      for (i = 1; i <= n; i++) { f = $i; if (f == "\\N" && e != "sqlite") f = ""
+                                 if (length(f) > W[i]) f = substr(f, 1, W[i])
+                                 line = line sprintf("%-" W[i] "s", f) }
+      printf "%sx\r\n", line }'
+}
