@@ -100,28 +100,28 @@ floor_IDN() {
    $([ -n "$inner" ] || echo "order by aswnum")"
 }
 
+# The latest balance of each kind is found per badge by the engine, through the
+# lookup indexes.
 floor_SLD() {
   local s=$1 mnd=$2
-  echo "with badges as (
-    select distinct aswnum, awvsto, aswliz, aswmnd, aswpnr
-      from qvsystem.qvs301asw join qvsystem.qvs113awv on awvnum=aswnum join $s.qvs300pnr on pnrnum=aswpnr
-     where aswmnd='$mnd' and ((aswgvo<=$(today) and aswgbi is null) or (aswgbi>=$(today) and aswgvo is null)
-           or (aswgvo<=$(today) and aswgbi>=$(today)))),
-  utg as (select utgpnr p, max(utgdtm) m from $s.qvs332utg where utgdtm<$(now) group by utgpnr),
-  tgb as (select tgbpnr p, max(tgbdtm) m from $s.qvs320tgb where tgbztr=1 and tgbdtm<$(today) group by tgbpnr),
-  tag as (select tagpnr p, max(tagtag) m from $s.qvs327tag where tagtag<$(today) group by tagpnr)
-  select aswnum, awvsto, aswliz, aswmnd, aswpnr,
+  latest() {  # table alias column condition
+    echo "$2.$3=(select max(x.$3) from $s.$1 x where x.${3:0:3}pnr=aswpnr and $4)"
+  }
+  echo "select aswnum, awvsto, aswliz, aswmnd, aswpnr,
          coalesce(urvvjr,0), coalesce(urvgur,0), coalesce(urvgur,0)-coalesce(urvvjr,0)+coalesce(urvvtg,0),
          u.utggut, u.utgvtg, u.utgrtg, sfzans, sfzgen, sfzrst, sfzvpl, sfzant, sfvvtg,
          $(fmt t.tgbdtm YYYYMMDD), t.tgbsa1+t.tgbvt1, t.tgbsa2+t.tgbvt2, t.tgbsa3+t.tgbvt3, t.tgbsa4+t.tgbvt4,
          t.tgbsa5+t.tgbvt5, t.tgbsa6+t.tgbvt6, t.tgbsa7+t.tgbvt7, g.tagakp
-    from badges
+    from (select distinct aswnum, awvsto, aswliz, aswmnd, aswpnr
+            from qvsystem.qvs301asw join qvsystem.qvs113awv on awvnum=aswnum join $s.qvs300pnr on pnrnum=aswpnr
+           where aswmnd='$mnd' and ((aswgvo<=$(today) and aswgbi is null) or (aswgbi>=$(today) and aswgvo is null)
+                 or (aswgvo<=$(today) and aswgbi>=$(today)))) badges
     left join $s.qvs332urv on urvpnr=aswpnr and urvjhr=$(year_today)
-    left join utg on utg.p=aswpnr left join $s.qvs332utg u on u.utgpnr=aswpnr and u.utgdtm=utg.m
+    left join $s.qvs332utg u on u.utgpnr=aswpnr and $(latest qvs332utg u utgdtm "x.utgdtm<$(now)")
     left join $s.qvs332sfz on sfzpnr=aswpnr and sfzdtm=$(today_plus -1)
     left join $s.qvs332sfv on sfvpnr=aswpnr and sfvjhr=$(year_yesterday)
-    left join tgb on tgb.p=aswpnr left join $s.qvs320tgb t on t.tgbpnr=aswpnr and t.tgbztr=1 and t.tgbdtm=tgb.m
-    left join tag on tag.p=aswpnr left join $s.qvs327tag g on g.tagpnr=aswpnr and g.tagtag=tag.m
+    left join $s.qvs320tgb t on t.tgbpnr=aswpnr and t.tgbztr=1 and $(latest qvs320tgb t tgbdtm "x.tgbztr=1 and x.tgbdtm<$(today)")
+    left join $s.qvs327tag g on g.tagpnr=aswpnr and $(latest qvs327tag g tagtag "x.tagtag<$(today)")
    order by aswnum, aswpnr"
 }
 
