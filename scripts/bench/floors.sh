@@ -166,7 +166,10 @@ floor_MST() {
    order by a, v, gen, FCDNUM, vb, uh, BVFKST, ZUOABT, FCDTXT, FCDKRT"
 }
 
-# The candidate days are built first; the day records are checked for them.
+# The candidate days are built first; the day records are checked for them
+# one by one through the lookup index (written as a scalar subquery, which
+# PostgreSQL does not turn into a join over all day records: its estimate of
+# the candidate days is far too high).
 floor_MDT() {
   local s=$1 mnd=$2 liz=$3
   echo "with days as materialized (
@@ -180,9 +183,9 @@ floor_MDT() {
          FCDKRT, FCDNUM
     from (select distinct $(fmt BAKDTM DD.MM.YYYY) d, ASWNUM, FCDTXT, ' ' k, BVFGEN, FCDKRT, FCDNUM
             from days
-           where exists (select 1 from $s.QVS329ZTG join $s.QVS140AZV on AZVNUM=ZTGAZT
-                          where ZTGPNR=BVFPNR and ZTGVON=BAKDTM and AZVGVO<=ZTGVON
-                            and (AZVGBI is null or AZVGBI>=ZTGVON) and AZVSOL>0)) r
+           where (select 1 from $s.QVS329ZTG join $s.QVS140AZV on AZVNUM=ZTGAZT
+                   where ZTGPNR=BVFPNR and ZTGVON=BAKDTM and AZVGVO<=ZTGVON
+                     and (AZVGBI is null or AZVGBI>=ZTGVON) and AZVSOL>0 limit 1) is not null) r
    order by ASWNUM, d, FCDNUM, BVFGEN, FCDTXT, FCDKRT"
 }
 
