@@ -1,98 +1,270 @@
 #!/usr/bin/env bash
-# Measures the badge master (IDN) and balance (SLD) exports on a large
-# generated installation, on SQLite and on a private PostgreSQL server:
-# elapsed time and peak memory for N and 10 x N badges. Compare the ratios
-# within one run; the machine is shared and noisy.
-#   scripts/bench.sh [N]   (default 20000)
+# Benchmark of every file type and of two download jobs on a generated
+# installation, on SQLite and on a private PostgreSQL server.
+#
+#   scripts/bench.sh [-n BADGES] [-k RUNS] [-e ENGINES] [-t TYPES] [-l SECONDS] [-w DIR]
+#     -n  badges of tenant 1 (default 50000); tenant 2 gets 1 %, at least 20
+#     -k  runs per measurement, the median is shown (default 3)
+#     -e  engines, comma-separated: sqlite,postgresql (default both)
+#     -t  file types and jobs, comma-separated (default
+#         20P,35P,41P,MND,IDN,SLD,KST,BKL,FTG,MST,MDT,FCD,JOB1,JOB10)
+#     -l  time limit of one run in seconds (default 3600)
+#     -w  work folder, kept and reused for the same BADGES (default: a
+#         temporary folder, removed at the end)
+#
+# The installation (scripts/bench/generate_*.sql, lookup indexes from
+# tests/fixtures/indexes_*.sql) is generated on SQLite and copied row for row
+# to PostgreSQL. For each type and engine the table shows the tool's records,
+# seconds (median), peak memory, round trips (PostgreSQL: calls counted by
+# pg_stat_statements), and the set-based floor (scripts/bench/floors.sh): the
+# same rows from one statement per tenant, streamed to a file by sqlite3 or
+# psql (COPY ... TO STDOUT). JOB1 is the download job of one badge whose
+# classes reach 30 control areas, JOB10 one of ten badges; their floor is one
+# statement per update file.
+# The machine is shared: compare within one run, and run it under nice.
+{
+# The whole script is one block, read before it runs: editing the file
+# during a run does not change that run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-n=${1:-20000}
-scripts/install-deps.sh
+
+badges=50000 runs=3 engines=sqlite,postgresql limit=3600 keep=
+types=20P,35P,41P,MND,IDN,SLD,KST,BKL,FTG,MST,MDT,FCD,JOB1,JOB10
+while getopts 'n:k:e:t:l:w:h' opt; do
+  case $opt in
+    n) badges=$OPTARG ;; k) runs=$OPTARG ;; e) engines=$OPTARG ;; t) types=$OPTARG ;;
+    l) limit=$OPTARG ;; w) keep=$OPTARG ;;
+    *) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0" >&2; exit 2 ;;
+  esac
+done
+[[ $badges =~ ^[0-9]+$ && $badges -ge 20 && $runs =~ ^[1-9][0-9]*$ && $limit =~ ^[1-9][0-9]*$ ]] ||
+  { echo "bench.sh: -n needs a number of at least 20, -k and -l positive numbers" >&2; exit 2; }
+badges2=$(( badges / 100 > 20 ? badges / 100 : 20 ))
+IFS=, read -r -a engine_list <<< "$engines"
+IFS=, read -r -a type_list <<< "$(echo "$types" | tr 'a-z' 'A-Z')"
+for e in "${engine_list[@]}"; do
+  [[ $e == sqlite || $e == postgresql ]] || { echo "bench.sh: unknown engine $e" >&2; exit 2; }
+done
+for t in "${type_list[@]}"; do
+  [[ ,20P,35P,41P,MND,IDN,SLD,KST,BKL,FTG,MST,MDT,FCD,JOB1,JOB10, == *,$t,* ]] ||
+    { echo "bench.sh: unknown type $t" >&2; exit 2; }
+done
+
+scripts/install-deps.sh >/dev/null
 scripts/build.sh >/dev/null
 tool="$root/${BUILD_DIR:-build}/src/sstkez"
 initool="$root/${BUILD_DIR:-build}/src/sstkez-ini"
-command -v /usr/bin/time >/dev/null || { apt-get install -y -qq time >/dev/null; }
+command -v /usr/bin/time >/dev/null || apt-get install -y -qq time >/dev/null
+source scripts/bench/floors.sh
 
-work=$(mktemp -d /tmp/sstkez-bench.XXXXXX)
+if [ -n "$keep" ]; then
+  mkdir -p "$keep"; work=$(cd "$keep" && pwd)
+else
+  work=$(mktemp -d /tmp/sstkez-bench.XXXXXX)
+fi
 chmod 755 "$work"
-cleanup() { scripts/pg.sh stop "$work/pg" 2>/dev/null || true; rm -rf "$work"; }
+pgdir="$work/pg"
+pg_running=
+cleanup() {
+  if [ -n "$pg_running" ]; then scripts/pg.sh stop "$pgdir" || true; fi
+  if [ -z "$keep" ]; then rm -rf "$work"; fi
+}
 trap cleanup EXIT
-port=$((20000 + RANDOM % 20000))
-pgconn=$(scripts/pg.sh start "$work/pg" "$port")
+log() { echo "[$(date +%T)] $*" >&2; }
+
+# --- the installation ---------------------------------------------------------
+
+db="$work/sqlite-$badges"
+if [ ! -f "$db/complete" ]; then
+  log "generating the SQLite installation: $badges + $badges2 badges"
+  rm -rf "$db"; mkdir -p "$db"
+  { cat tests/fixtures/ddl_system.sql
+    printf '.parameter set @badges %d\n.parameter set @badges2 %d\n.parameter set @readers 1000\n' "$badges" "$badges2"
+    cat scripts/bench/generate_system.sql tests/fixtures/indexes_system.sql
+    echo "ANALYZE;"; } | sqlite3 -bail "$db/QVSYSTEM.db" >/dev/null
+  for t in "M001 $badges 5" "M002 $badges2 1"; do
+    read -r schema persons calendars <<< "$t"
+    { cat tests/fixtures/ddl_tenant.sql
+      printf '.parameter set @persons %d\n.parameter set @calendars %d\n' "$persons" "$calendars"
+      cat scripts/bench/generate_tenant.sql tests/fixtures/indexes_tenant.sql
+      echo "ANALYZE;"; } | sqlite3 -bail "$db/$schema.db" >/dev/null
+  done
+  touch "$db/complete"
+fi
+# Tenants the tool exports: schema, number, licence.
+mapfile -t tenants < <(sqlite3 -separator ' ' "$db/QVSYSTEM.db" \
+  "select MNDSCH, MNDNUM, MNDLIZ from QVS112MND where MNDKON=0 and MNDSCH is not null order by MNDNUM")
+
+want_pg=; for e in "${engine_list[@]}"; do [ "$e" = postgresql ] && want_pg=1; done
+if [ -n "$want_pg" ]; then
+  port=$((20000 + RANDOM % 20000))
+  pgconn=$(scripts/pg.sh start "$pgdir" "$port"); pg_running=1
+  if [ "$(psql -X -At "$pgconn" -c 'show shared_preload_libraries')" != pg_stat_statements ]; then
+    psql -X -q "$pgconn" -c "ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'"
+    scripts/pg.sh stop "$pgdir"; pg_running=
+    pgconn=$(scripts/pg.sh start "$pgdir" "$port"); pg_running=1
+  fi
+  dbname="bench_$badges"
+  pgbench="${pgconn/dbname=postgres/dbname=$dbname}"
+  if [ "$(psql -X -At "$pgconn" -c "select 1 from pg_database where datname='$dbname'")" != 1 ] ||
+     [ "$(psql -X -At "$pgbench" -c "select count(*) from pg_tables where tablename='bench_complete'")" != 1 ]; then
+    log "copying the installation to PostgreSQL"
+    psql -X -q "$pgconn" -c "DROP DATABASE IF EXISTS $dbname" -c "CREATE DATABASE $dbname"
+    psql -X -q -v ON_ERROR_STOP=1 "$pgbench" >/dev/null <<SQL
+CREATE EXTENSION pg_stat_statements;
+CREATE SCHEMA qvsystem; SET search_path TO qvsystem;
+$(cat tests/fixtures/ddl_system.sql)
+CREATE SCHEMA m001; SET search_path TO m001;
+$(cat tests/fixtures/ddl_tenant.sql)
+CREATE SCHEMA m002; SET search_path TO m002;
+$(cat tests/fixtures/ddl_tenant.sql)
+SQL
+    for schema in QVSYSTEM M001 M002; do
+      for table in $(sqlite3 "$db/$schema.db" "select name from sqlite_master where type='table' and name not like 'sqlite_%' order by name"); do
+        sqlite3 -batch -csv -nullvalue '\N' "$db/$schema.db" "select * from $table" |
+          psql -X -q -v ON_ERROR_STOP=1 "$pgbench" -c "\\copy $schema.$table from stdin with (format csv, null '\\N')"
+      done
+      if [ "$schema" = QVSYSTEM ]; then f=tests/fixtures/indexes_system.sql; else f=tests/fixtures/indexes_tenant.sql; fi
+      { echo "SET search_path TO $schema;"; cat "$f"; echo "ANALYZE;"; } | psql -X -q -v ON_ERROR_STOP=1 "$pgbench" >/dev/null
+    done
+    psql -X -q "$pgbench" -c "CREATE TABLE public.bench_complete (n integer)"
+  fi
+fi
+
+# --- the tool's working folders -------------------------------------------------
 
 export SSTKEZ_INI_CIPHER_KEY=BENCHKY
+unset SSTKEZ_INI_CIPHER_KEY_FILE
+# One folder per engine; the configuration file is written at every start,
+# as the server's port changes.
+layout() { echo "$work/run-$1"; }
+for engine in "${engine_list[@]}"; do
+  dir=$(layout "$engine")
+  mkdir -p "$dir/Files" "$dir/Quorvanta_php/log" "$dir/bin/sstkez" "$dir/out"
+  rm -f "$dir/Files/Quorvanta.Ini"
+  service="sqlite:$db"
+  [ "$engine" = postgresql ] && service="postgresql:$pgbench"
+  "$initool" set "$dir/Files/Quorvanta.Ini" NET8 "$service" >/dev/null
+  "$initool" set "$dir/Files/Quorvanta.Ini" LOGIN postgres >/dev/null
+  "$initool" set "$dir/Files/Quorvanta.Ini" PASS bench >/dev/null
+done
 
-# Rows for `count` badges of tenant 1 (schema M001); $1 = count.
-system_rows() {
-  cat <<SQL
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1)
-INSERT INTO QVS301ASW (ASWNUM, ASWPNR, ASWGVO, ASWBKL, ASWLIZ, ASWMND, ASWSTA, ASWERF)
-  SELECT 'B' || i, 'P' || i, '2020-01-01', 'K1', 'L1', '1', '0', 'bench' FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1)
-INSERT INTO QVS113AWV (AWVNUM, AWVSTO, AWVCOD) SELECT 'B' || i, '1000', 'C' FROM n;
-INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDSCH, MNDSTO, MNDKON) VALUES ('L1', '1', 'Bench', 'M001', '1000', 0);
-INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ('5821-004-1', '05.90');
-CREATE INDEX ASW_NUM ON QVS301ASW (ASWNUM);
-CREATE INDEX AWV_NUM ON QVS113AWV (AWVNUM);
-SQL
-}
-tenant_rows() {
-  cat <<SQL
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1)
-INSERT INTO QVS300PNR (PNRNUM, PNRNAM) SELECT 'P' || i, 'Person ' || i FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1)
-INSERT INTO PERSONALSTAMM (PSTPNRNUM, PSTZUOKST, PSTBSVKAL) SELECT 'P' || i, 'K' || i, '1' FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1)
-INSERT INTO QVS320TGB (TGBPNR, TGBDTM, TGBZTR, TGBSA1, TGBVT1) SELECT 'P' || i, '2024-01-02', 1, i, 0 FROM n;
-CREATE INDEX PNR_NUM ON QVS300PNR (PNRNUM);
-CREATE INDEX PST_NUM ON PERSONALSTAMM (PSTPNRNUM);
-CREATE INDEX BSV_PNR ON QVS310BSV (BSVPNR);
-CREATE INDEX TGB_PNR ON QVS320TGB (TGBPNR, TGBZTR, TGBDTM);
-CREATE INDEX TAG_PNR ON QVS327TAG (TAGPNR, TAGTAG);
-CREATE INDEX URV_PNR ON QVS332URV (URVPNR);
-CREATE INDEX UTG_PNR ON QVS332UTG (UTGPNR, UTGDTM);
-CREATE INDEX SFZ_PNR ON QVS332SFZ (SFZPNR, SFZDTM);
-CREATE INDEX SFV_PNR ON QVS332SFV (SFVPNR);
-SQL
+# --- measurements ---------------------------------------------------------------
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+pg_reset() { psql -X -q -At "$pgbench" -c "select pg_stat_statements_reset()" >/dev/null; }
+pg_calls() {
+  psql -X -At "$pgbench" -c "select coalesce(sum(calls), 0) from pg_stat_statements
+    where dbid = (select oid from pg_database where datname = current_database())
+      and query not like '%pg_stat_statements%'"
 }
 
-# Installation for `count` badges on `engine`; prints its NET8 value.
-install() {
-  local engine=$1 count=$2 dir="$work/$1-$2"
-  mkdir -p "$dir/db"
+# One run of the tool: sets secs, rss_kb, status, records, trips.
+run_tool() {
+  local engine=$1 type=$2 dir out arg
+  dir=$(layout "$engine")
+  case $type in
+    JOB1) arg=BENCHJOB000001 ;; JOB10) arg=BENCHJOB000010 ;; *) arg=$type ;;
+  esac
+  if [[ $type == JOB* ]]; then out="$dir/out/$type"; rm -rf "$out"; mkdir -p "$out"
+  else out="$dir/out/$type.imp"; rm -f "$out"; fi
+  [ "$engine" = postgresql ] && pg_reset
+  status=0
+  # time reports the largest resident set among timeout and the tool.
+  ( cd "$dir/bin/sstkez" && /usr/bin/time -v -o "$dir/time.txt" timeout "$limit" "$tool" "$out" "$arg" ) || status=$?
+  secs=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$dir/time.txt" 2>/dev/null || true)
+  rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/time.txt" 2>/dev/null || true)
+  if [[ $type == JOB* ]]; then records=$(cat "$out"/* 2>/dev/null | wc -l)
+  else records=$( [ -f "$out" ] && wc -l < "$out" || echo 0); fi
+  trips=-
+  [ "$engine" = postgresql ] && trips=$(pg_calls)
+  [ "$status" -eq 124 ] && secs=">$limit"
+  return 0
+}
+
+# The floor's script for one type on one engine.
+floor_script() {
+  local engine=$1 type=$2 t schema number licence
   if [ "$engine" = sqlite ]; then
-    { cat tests/fixtures/ddl_system.sql; system_rows "$count"; } | sqlite3 "$dir/db/QVSYSTEM.db"
-    { cat tests/fixtures/ddl_tenant.sql; tenant_rows "$count"; } | sqlite3 "$dir/db/M001.db"
-    echo "sqlite:$dir/db"
+    echo ".bail on"
+    echo ".headers off"
+    echo ".mode list"
+    echo "ATTACH DATABASE '$db/QVSYSTEM.db' AS QVSYSTEM;"
+    for t in "${tenants[@]}"; do read -r schema number licence <<< "$t"; echo "ATTACH DATABASE '$db/$schema.db' AS $schema;"; done
   else
-    local name="bench_$count"
-    psql -q "$pgconn" -c "CREATE DATABASE $name" >/dev/null
-    local conn="${pgconn/dbname=postgres/dbname=$name}"
-    { echo "CREATE SCHEMA qvsystem; SET search_path TO qvsystem;"; cat tests/fixtures/ddl_system.sql
-      system_rows "$count"; echo "CREATE SCHEMA m001; SET search_path TO m001;"
-      cat tests/fixtures/ddl_tenant.sql; tenant_rows "$count"; echo "ANALYZE;"; } |
-      psql -q -v ON_ERROR_STOP=1 "$conn" >/dev/null
-    echo "postgresql:$conn"
+    echo "\\set ON_ERROR_STOP on"
+    # The estimates of the floors' large joins would start JIT compilation,
+    # a second or more that none of these statements needs.
+    echo "SET jit = off;"
   fi
+  wrap() { if [ "$engine" = sqlite ]; then echo "$1;"; else echo "COPY ($1) TO STDOUT;"; fi; }
+  case $type in
+    20P|35P|41P|MND|BKL) wrap "$(floor_"$type")" ;;
+    JOB1|JOB10)
+      # The job rows belong to the first tenant.
+      read -r schema number licence <<< "${tenants[0]}"
+      local key=BENCHJOB000001 part=
+      [ "$type" = JOB10 ] && key=BENCHJOB000010
+      while IFS= read -r line; do
+        if [ "$line" = ";" ]; then wrap "$part"; part=; else part+="$line"$'\n'; fi
+      done < <(floor_JOB "$key" "$schema" "$number")
+      wrap "$part" ;;
+    *) for t in "${tenants[@]}"; do
+         read -r schema number licence <<< "$t"
+         wrap "$(floor_"$type" "$schema" "$number" "$licence")"
+       done ;;
+  esac
 }
 
-printf '%-10s %-4s %8s %9s %10s %9s\n' engine type badges seconds badges/s maxRSS_MB
-for engine in sqlite postgresql; do
-  for count in "$n" $((n * 10)); do
-    service=$(install "$engine" "$count")
-    layout="$work/run-$engine-$count"
-    mkdir -p "$layout/Files" "$layout/Quorvanta_php/log" "$layout/bin/sstkez"
-    "$initool" set "$layout/Files/Quorvanta.Ini" NET8 "$service" >/dev/null
-    "$initool" set "$layout/Files/Quorvanta.Ini" LOGIN postgres >/dev/null
-    for type in IDN SLD; do
-      out="$layout/$type.imp"
-      ( cd "$layout/bin/sstkez" && /usr/bin/time -f '%e %M' -o "$layout/time" "$tool" "$out" "$type" )
-      read -r secs rss < "$layout/time"
-      lines=$(wc -l < "$out")
-      [ "$lines" -eq "$count" ] || { echo "$engine $type: $lines records, expected $count" >&2; exit 1; }
-      printf '%-10s %-4s %8d %9.2f %10.0f %9.1f\n' "$engine" "$type" "$count" "$secs" \
-        "$(echo "$count / ($secs + 0.001)" | bc -l)" "$(echo "$rss / 1024" | bc -l)"
+# One run of the floor: sets fsecs, frecords.
+run_floor() {
+  local engine=$1 type=$2 dir out script start end rc=0
+  dir=$(layout "$engine"); out="$dir/out/$type.floor"; script="$dir/$type.floor.sql"
+  floor_script "$engine" "$type" > "$script"
+  start=$(date +%s.%N)
+  if [ "$engine" = sqlite ]; then
+    timeout "$limit" sqlite3 -batch :memory: < "$script" > "$out" || rc=$?
+  else
+    timeout "$limit" psql -X -q "$pgbench" -f "$script" > "$out" || rc=$?
+  fi
+  end=$(date +%s.%N)
+  fsecs=$(echo "$end - $start" | bc -l)
+  frecords=$(wc -l < "$out")
+  if [ "$rc" -eq 124 ]; then fsecs=">$limit"; elif [ "$rc" -ne 0 ]; then fsecs="rc$rc"; fi
+}
+
+num() { [[ $1 =~ ^[0-9.]+$ ]]; }
+printf '%-5s %-10s %9s %9s %9s %6s %9s %5s %7s %9s\n' type engine records tool_s floor_s ratio floor_rec same rss_MB trips
+for type in "${type_list[@]}"; do
+  for engine in "${engine_list[@]}"; do
+    log "$type on $engine"
+    times=() rsss=() fl=()
+    for ((i = 0; i < runs; i++)); do
+      run_tool "$engine" "$type"
+      times+=("$secs"); rsss+=("${rss_kb:-0}")
+      [ "$status" -eq 0 ] || break
     done
+    tool_s=$(median "${times[@]}"); num "$tool_s" || tool_s=${times[0]}
+    [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || tool_s="exit$status"
+    rss=$(median "${rsss[@]}")
+    for ((i = 0; i < runs; i++)); do run_floor "$engine" "$type"; fl+=("$fsecs"); num "$fsecs" || break; done
+    floor_s=$(median "${fl[@]}"); num "$floor_s" || floor_s=${fl[0]}
+    # A floor that does not give the tool's number of records is marked.
+    frec=$frecords; [ "$frec" = "$records" ] || frec="$frec!"
+    ratio=-
+    if num "$tool_s" && num "$floor_s"; then ratio=$(printf '%.2f' "$(echo "$tool_s / ($floor_s + 0.0005)" | bc -l)"); fi
+    if num "$floor_s"; then floor_s=$(printf "%.2f" "$floor_s"); fi
+    if num "$tool_s"; then tool_s=$(printf "%.2f" "$tool_s"); fi
+    same=-
+    widths=$(record_widths "$type")
+    if [ -n "$widths" ] && [ "$status" -eq 0 ]; then
+      same=no
+      floor_records "$widths" < "$(layout "$engine")/out/$type.floor" | cmp -s - "$(layout "$engine")/out/$type.imp" && same=yes
+    fi
+    printf '%-5s %-10s %9s %9s %9s %6s %9s %5s %7.1f %9s\n' "$type" "$engine" "$records" "$tool_s" "$floor_s" "$ratio" \
+      "$frec" "$same" "$(echo "$rss / 1024" | bc -l)" "$trips"
   done
 done
+exit
+}
