@@ -53,7 +53,8 @@ done
 
 scripts/install-deps.sh >/dev/null
 scripts/build.sh >/dev/null
-tool="$root/${BUILD_DIR:-build}/src/sstkez"
+# SSTKEZ_BENCH_TOOL runs another build of the tool (to compare two builds).
+tool=${SSTKEZ_BENCH_TOOL:-"$root/${BUILD_DIR:-build}/src/sstkez"}
 initool="$root/${BUILD_DIR:-build}/src/sstkez-ini"
 command -v /usr/bin/time >/dev/null || apt-get install -y -qq time >/dev/null
 source scripts/bench/floors.sh
