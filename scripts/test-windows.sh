@@ -7,7 +7,9 @@
 #     sstkez-ini writes, and reads them back;
 #   - every file type and the demo download job on an SQLite installation:
 #     exit codes and files equal the Linux build's byte for byte, the run logs
-#     too apart from their time stamps.
+#     too apart from their time stamps;
+#   - MND, IDN and SLD through ODBC (the host's SQLite driver, reached by
+#     Wine's odbc32), equal to the Linux build's files.
 # Prints how long each stage took.
 #
 #   BUILD_DIR        the Linux build (default build), built when missing
@@ -163,6 +165,23 @@ if [ $rc -eq 0 ] && cmp -s "$inst/transfer/out/mnd.imp" "$work/linux/out/mnd.imp
   echo "backslash paths (NET8 sqlite:..\..\db, output ..\..\transfer\out\mnd.imp): identical"
 else
   echo "backslash paths: exit $rc, file differs or missing" >&2; status=1
+fi
+# Through ODBC: Wine's odbc32 hands the connection to the host's driver
+# manager, so the Windows build reaches the SQLite ODBC driver installed here.
+stage "MND, IDN and SLD through ODBC, Windows build under Wine"
+if odbcinst -q -d -n SQLite3 >/dev/null 2>&1; then
+  "$wine" "$iniexe" set "$ini" NET8 "odbc:Driver=SQLite3;Database=$inst/db/QVSYSTEM.db"
+  for type in MND IDN SLD; do
+    rc=0
+    (cd "$inst/bin/sstkez" && "$wine" "$exe" "$work/odbc-${type,,}.imp" "$type") || rc=$?
+    if [ $rc -eq 0 ] && cmp -s "$work/odbc-${type,,}.imp" "$work/linux/out/${type,,}.imp"; then
+      echo "$type through ODBC: identical to the Linux build's file"
+    else
+      echo "$type through ODBC: exit $rc, file differs or missing" >&2; status=1
+    fi
+  done
+else
+  echo "the SQLite ODBC driver is not registered (scripts/install-deps.sh): skipped"
 fi
 [ $status -eq 0 ] && echo "Windows build: every file, exit code and log line equals the Linux build's"
 stages_done

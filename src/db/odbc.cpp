@@ -448,12 +448,7 @@ class OdbcBackend : public Backend {
     }
     // SOCI binds one buffer row per vector element.
     ResizeOutputs(s, Batch(s));
-    s.main = std::make_unique<soci::statement>(*session);
-    BindOutputs(s, *s.main);
-    BindInputs(s, *s.main);
-    s.main->alloc();
-    s.main->prepare(s.sql);
-    s.main->define_and_bind();
+    Backend::Prepare(s);
     WidenTextBuffers(s);
   }
 
