@@ -75,7 +75,8 @@ class InputReader {
   }
   // A text of at most `limit` bytes whose length is the next byte modulo limit + 1.
   std::string_view Text(std::size_t limit) {
-    const std::size_t length = std::min<std::size_t>(Byte() % (limit + 1), rest_.size());
+    const std::size_t wanted = Byte() % (limit + 1);  // before rest_.size(): Byte() shortens it
+    const std::size_t length = std::min(wanted, rest_.size());
     const std::string_view text = rest_.substr(0, length);
     rest_.remove_prefix(length);
     return text;
@@ -167,8 +168,8 @@ std::string RunIniFile(std::string_view input) {
   const unsigned digitShift = in.Byte() % 5;
   const std::string section(in.Text(220));
   const std::string key(in.Text(220));
-  const auto number =
-      static_cast<std::int32_t>(static_cast<std::int16_t>(in.Byte() << 8 | in.Byte()));
+  const unsigned high = in.Byte();
+  const auto number = static_cast<std::int32_t>(static_cast<std::int16_t>(high << 8 | in.Byte()));
   const std::string plain(in.Text(120));
   const std::string_view content = in.Rest();
   BlowfishSchedule schedule{};
@@ -423,7 +424,8 @@ class ScriptedSession : public db::Session {
 
 std::string RunRunControl(std::string_view input) {
   InputReader in(input);
-  const unsigned script = in.Byte() | in.Byte() << 8;
+  const unsigned low = in.Byte();
+  const unsigned script = low | in.Byte() << 8;
   std::deque<bool> reconnects;
   for (int bit = 1; bit <= 5; ++bit) reconnects.push_back((script >> bit & 1) == 0);
   std::deque<Result> results;
