@@ -3,6 +3,7 @@
 # build-fuzz/ (or $BUILD_DIR) and runs each target for a number of executions,
 # one after the other, starting from its seed corpus in fuzz/corpus/<target>/.
 #   scripts/fuzz.sh [RUNS] [TARGET...]    RUNS defaults to 1000000
+# Builds and fuzzes under nice, as the machine is shared.
 # Prints per target the executions, the time and whether it crashed; a crash
 # leaves its input as build-fuzz/out/<target>/crash-* (or in $FUZZ_OUT). Exit 1
 # if any target crashed. New inputs the fuzzer finds go to .../<target>/corpus,
@@ -31,7 +32,7 @@ build=$(realpath -m "${BUILD_DIR:-build-fuzz}")
 out=$(realpath -m "${FUZZ_OUT:-$build/out}")
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DSSTKEZ_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+nice cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # The run control logs relative to the working directory
 # (..\..\Quorvanta_php\log): run where that folder does not exist.
@@ -51,7 +52,7 @@ for t in "${targets[@]}"; do
   start=$(date +%s.%N)
   # -close_fd_mask=1: the run control's debug mode prints to standard output.
   set +e
-  (cd "$work/a/b" && "$build/fuzz/fuzz_$t" -runs="$runs" -close_fd_mask=1 \
+  (cd "$work/a/b" && nice "$build/fuzz/fuzz_$t" -runs="$runs" -close_fd_mask=1 \
       -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$out/$t/" "$out/$t/corpus" "$root/fuzz/corpus/$t") >"$log" 2>&1
   rc=$?
