@@ -17,11 +17,14 @@ flags+=" -fno-omit-frame-pointer -Wno-maybe-uninitialized"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+nice cmake --build "$build" -j"$(nproc)"
 
 # A report stops the process with a non-zero exit code, so the test fails and
-# ctest shows the report in its output.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1}
+# ctest shows the report in its output. Leaks are matched against
+# scripts/lsan-soci.supp (SOCI's own leaks on error paths) with full stacks,
+# which the suppressions need.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1:fast_unwind_on_malloc=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-soci.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 work=$(mktemp -d /tmp/sstkez-pg.XXXXXX)
@@ -36,4 +39,4 @@ for try in 1 2 3 4 5; do
 done
 [ -n "$SSTKEZ_TEST_PG" ] || { echo "PostgreSQL test server did not start" >&2; exit 1; }
 export SSTKEZ_TEST_PG
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+nice ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
