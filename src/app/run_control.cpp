@@ -118,7 +118,7 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
   // missing) there is nothing to protect; the writer reports the folder.
   FileLock lock;
   const std::string lockPath = LockPath(ctx.outputPath, entry == nullptr);
-  for (int waited = 0;; waited += kLockPollMs) {
+  for (int waited = 0; dispatch.lockOutput; waited += kLockPollMs) {
     const FileLock::Outcome outcome = lock.TryLock(lockPath);
     if (outcome != FileLock::Outcome::kBusy) break;
     if (waited >= kLockWaitMs) {

@@ -33,6 +33,9 @@ struct Dispatch {
   std::span<const FileType* const> types;
   std::function<Result(ExportContext&, const FileType&)> writeFile;
   std::function<Result(ExportContext&, const std::string& jobKey)> selective;
+  // Whether a run takes the lock of its output (off only for harnesses that
+  // run no writer and must not create files at the paths they are given).
+  bool lockOutput = true;
 };
 
 // The tool's file types and writers.

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-sanitize/ (or $BUILD_DIR), starts a private PostgreSQL server and
+# runs every test against SQLite and PostgreSQL. Any sanitizer report fails
+# the test that produced it. The server is stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${BUILD_DIR:-build-sanitize}
+# -fno-sanitize=vptr: the type check of virtual calls needs the typeinfo of
+# every class it meets, and Debian's SOCI libraries do not export theirs.
+# -Wno-maybe-uninitialized: g++ reports false positives inside libstdc++
+# (<regex>, <functional>) once the sanitizers instrument the code; its manual
+# advises against combining sanitizers with -Werror for this warning.
+flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
+flags+=" -fno-omit-frame-pointer -Wno-maybe-uninitialized"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+nice cmake --build "$build" -j"$(nproc)"
+
+# A report stops the process with a non-zero exit code, so the test fails and
+# ctest shows the report in its output. Leaks are matched against
+# scripts/lsan-soci.supp (SOCI's own leaks on error paths) with full stacks,
+# which the suppressions need.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1:fast_unwind_on_malloc=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-soci.supp}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+work=$(mktemp -d /tmp/sstkez-pg.XXXXXX)
+chmod 755 "$work"
+cleanup() { scripts/pg.sh stop "$work/data"; rm -rf "$work"; }
+trap cleanup EXIT
+SSTKEZ_TEST_PG=
+for try in 1 2 3 4 5; do
+  port=${SSTKEZ_PG_PORT:-$((20000 + RANDOM % 20000))}
+  if SSTKEZ_TEST_PG=$(scripts/pg.sh start "$work/data" "$port"); then break; fi
+  SSTKEZ_TEST_PG=
+done
+[ -n "$SSTKEZ_TEST_PG" ] || { echo "PostgreSQL test server did not start" >&2; exit 1; }
+export SSTKEZ_TEST_PG
+nice ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
