@@ -74,8 +74,12 @@ cleanup() { "$wineserver" -k 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
 stage "Black-box tests, Windows build under Wine"
-(unset SSTKEZ_TEST_PG; SSTKEZ_TEST_WINDOWS_TOOL="$exe" "$build/tests/db_tests" \
-  --gtest_filter='Engines/BinaryTest.*' --gtest_brief=1)
+# Where scripts/test.sh has started its PostgreSQL server and set the ODBC
+# data sources, they run on ODBC to PostgreSQL and SQLite too (the Windows
+# build has no native PostgreSQL backend; Wine's odbc32 reaches the host's
+# drivers).
+SSTKEZ_TEST_WINDOWS_TOOL="$exe" "$build/tests/db_tests" \
+  --gtest_filter='Engines/BinaryTest.*' --gtest_brief=1
 
 stage "Configuration file from both builds"
 export SSTKEZ_INI_CIPHER_KEY=WNDTEST

@@ -17,11 +17,6 @@ stage "Packages (scripts/install-deps.sh)"
 scripts/install-deps.sh
 stage "Linux build ($build)"
 BUILD_DIR=$build scripts/build.sh
-stage "Windows build and Wine tests (scripts/test-windows.sh)"
-BUILD_DIR=$build scripts/test-windows.sh
-stage "Debian package in a clean root (scripts/test-deb.sh)"
-BUILD_DIR=$build scripts/test-deb.sh
-
 stage "PostgreSQL test server"
 work=$(mktemp -d /tmp/sstkez-pg.XXXXXX)
 chmod 755 "$work"
@@ -48,6 +43,11 @@ INI
 export ODBCINI="$work/odbc.ini"
 export SSTKEZ_TEST_ODBC_PG="DSN=sstkez_pg"
 export SSTKEZ_TEST_ODBC_SQLITE="Driver=SQLite3"
+stage "Windows build and Wine tests (scripts/test-windows.sh)"
+BUILD_DIR=$build scripts/test-windows.sh
+stage "Debian package in a clean root (scripts/test-deb.sh)"
+BUILD_DIR=$build scripts/test-deb.sh
+
 # The stage times come first, so that ctest's summary closes the output.
 stages_done
 echo "-- Tests (ctest: SQLite and PostgreSQL, native and through ODBC; its own time below) ..."

@@ -15,6 +15,10 @@
 #include "base/ini_file.h"
 #include "base/text.h"
 #include "db/session.h"
+#include "export/frame.h"
+#include "files/balance/saldo.h"
+#include "files/master/idstamm.h"
+#include "files/master/mnd.h"
 #include "support/engine_test.h"
 #include "support/fixtures.h"
 #include "support/scoped_env.h"
@@ -101,7 +105,7 @@ bool EveryLineEndsWith(const std::string& text, const std::string& eol) {
 class BinaryTest : public testing::EngineTest {
  protected:
   void SetUp() override {
-    if (ToolUnderTest().windows && GetParam() != testing::EngineKind::kSqlite) {
+    if (ToolUnderTest().windows && GetParam() == testing::EngineKind::kPostgres) {
       GTEST_SKIP() << "the Windows build reaches server engines through ODBC only";
     }
     EngineTest::SetUp();
@@ -266,6 +270,34 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
           << expected;
     }
     for (const std::string& m : messages) EXPECT_EQ(m.find("Geheim99"), std::string::npos);
+  }
+}
+
+// The badge master, the balance file and the tenant master written by the
+// program (the Windows build under Wine, where that is the tool under test)
+// equal those the library writes in-process.
+TEST_P(BinaryTest, FilesOfTheProgramEqualTheLibrarys) {
+  db->Exec("QVSYSTEM",
+           testing::ReadFixture("all_types_system.sql") +
+               "INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ('5821-004-01', '05.90');");
+  for (const char* schema : {"M001", "M002"}) {
+    db->CreateTenantSchema(schema);
+    db->Exec(schema, testing::ReadFixture("all_types_tenant.sql"));
+  }
+  ScopedEnv key(kCipherKeyEnv, kKey);
+  Installation inst(db->service());
+  ASSERT_TRUE(inst.ok);
+  for (const FileType* type : {&mnd::kFileType, &idstamm::kFileType, &saldo::kFileType}) {
+    SCOPED_TRACE(type->code);
+    Harness h(*db);
+    h.ctx.productVersion = 5.9;
+    h.ctx.workDir = inst.work;
+    const std::string expected = h.Output("expected.imp");
+    ASSERT_EQ(WriteFile(h.ctx, *type), Result::kDone) << h.AllMessages();
+    const std::string out = (inst.root.path() / (std::string(type->code) + ".imp")).string();
+    EXPECT_EQ(inst.Run("'" + out + "' " + type->code).first, 0);
+    EXPECT_EQ(Harness::ReadFile(out), Harness::ReadFile(expected));
+    EXPECT_FALSE(Harness::ReadFile(out).empty());
   }
 }
 
