@@ -38,6 +38,10 @@ std::string Dialect::TodaySysdate() const {
   return engine_ == Engine::kOracle ? "trunc(SYSDATE)" : Today();
 }
 
+std::string Dialect::TodayCurrentDate() const {
+  return engine_ == Engine::kOracle ? "trunc(CURRENT_DATE)" : Today();
+}
+
 std::string Dialect::DayWindow(std::string_view column, int lastDay) const {
   const std::string c(column);
   if (engine_ == Engine::kOracle) {

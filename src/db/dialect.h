@@ -29,6 +29,9 @@ class Dialect {
   // Today as Today(), spelled "trunc(SYSDATE)" on Oracle (the statements of
   // existing installations use both spellings).
   std::string TodaySysdate() const;
+  // Today as Today(), spelled "trunc(CURRENT_DATE)" on Oracle (as the MDT
+  // statement of existing installations has it).
+  std::string TodayCurrentDate() const;
 
   // The day column `column` lies from today to today + `lastDay` (engine's
   // date), both included.

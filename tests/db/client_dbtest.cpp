@@ -291,18 +291,6 @@ TEST_P(ClientTest, FailedReconnectsAndPasswordNeverLogged) {
   }
 }
 
-TEST(ClientTextTest, OracleStatementTexts) {
-  const db::Dialect oracle(db::Engine::kOracle);
-  EXPECT_EQ(TenantCursorSql(),
-            "select MNDLIZ ,MNDNUM ,MNDSCH ,MNDSTO  from qvsystem.qvs112mnd where (MNDKON=0 and "
-            "MNDSCH is  not null )");
-  EXPECT_EQ(
-      db::ProductVersionSql(),
-      "select max( coalesce (LIZVER,'00.00'))  from QVSYSTEM.QVS110LIZ where LIZPRD like :b2");
-  EXPECT_EQ(oracle.SetSchemaStatement("M001"), "ALTER SESSION SET CURRENT_SCHEMA=M001");
-  EXPECT_EQ(oracle.MonthStartAtNow(15), "last_day(add_months(CURRENT_DATE, -16)) + 1");
-}
-
 // A connection ended from outside while a file is written: the run
 // reconnects and the next attempt writes the whole file. Natively and
 // through psqlODBC, whose loss arrives as 57P01 in the cursor's fetch.

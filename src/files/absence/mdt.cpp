@@ -26,7 +26,7 @@ void Adjust(const db::Row& /*row*/, Record& record) {
 }  // namespace
 
 std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*selective*/) {
-  const std::string today = d.Today();
+  const std::string today = d.TodayCurrentDate();
   const std::string day = d.Date("BAKDTM");
   const std::string recordDay = d.Date("ZTGVON");
   // Badges are limited to those of the tenant being exported: a person number
@@ -46,8 +46,9 @@ std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*se
          " and (AZVGBI is null or " + d.Date("AZVGBI") + " >= " + recordDay +
          ") and AZVSOL > 0)"
          // Badge and day text decide; the other columns only fix the order of
-         // rows that agree on both.
-         " order by 2, 1, 7, 5, 3, 6";
+         // rows that agree on both (not on Oracle, see Dialect::TieBreak).
+         " order by 2, 1" +
+         d.TieBreak(", 7, 5, 3, 6");
 }
 
 std::string MapStatus(std::string_view fetched) {

@@ -45,8 +45,9 @@ std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*se
          " and (ZUOGBI is null or " + d.Date("ZUOGBI") + " >= " + d.Date("BVFVON") +
          ")"
          // Badge and first day decide; the other columns only fix the order of
-         // rows that agree on both.
-         " order by 1, 8, 2, 11, 3, 10, 7, 9, 4, 6";
+         // rows that agree on both (not on Oracle, see Dialect::TieBreak).
+         " order by 1, 8" +
+         d.TieBreak(", 2, 11, 3, 10, 7, 9, 4, 6");
 }
 
 std::string MapStatus(std::string_view fetched) {

@@ -90,13 +90,14 @@ std::string CursorSql(const db::Dialect& dialect, const std::string& schema, boo
   const std::string today = dialect.Today();
   const std::string from = dialect.Date("ASWGVO");
   const std::string until = dialect.Date("ASWGBI");
-  // Ordered so that every engine writes the badges in the same order.
+  // Oracle keeps the unordered statement existing installations run; the
+  // other engines sort so that they write the badges in the same order.
   return "select distinct ASWNUM ,AWVSTO ,ASWLIZ ,ASWMND ,ASWPNR  from QVSYSTEM.QVS301ASW "
          ",QVSYSTEM.QVS113AWV ," +
          schema + ".QVS300PNR  where (((ASWNUM=AWVNUM and ASWPNR=PNRNUM) and ASWMND=:b0) and ((" +
          from + "<=" + today + " and ASWGBI is null ) or (" + until + ">=" + today +
          " and ASWGVO is null ) or (" + from + "<=" + today + " and " + until + ">=" + today +
-         "))) order by ASWNUM ,ASWPNR";
+         ")))" + dialect.TieBreak(" order by ASWNUM ,ASWPNR");
 }
 
 const FileType kFileType = {

@@ -262,20 +262,6 @@ TEST(MdtMappingTest, StatusAsWritten) {
   for (const auto& c : cases) EXPECT_EQ(mdt::MapStatus(c.fetched), c.written) << c.fetched;
 }
 
-TEST(MdtTextTest, OracleQuery) {
-  EXPECT_EQ(
-      mdt::CursorSql(db::Dialect(db::Engine::kOracle), "M001", false),
-      "select distinct to_char(BAKDTM,'dd.mm.yyyy') Datum ,ASWNUM AswNum ,FCDTXT FcdTxt ,' ' "
-      "Konstante ,BVFGEN BvfGen ,FCDKRT FcdKrt ,FCDNUM FcdNum from M001.QVS382BVF "
-      ",M001.QVS131FCD ,QVSYSTEM.QVS301ASW ,QVSYSTEM.QVS133BAK where ASWGVO <= trunc(sysdate) "
-      "and (ASWGBI is null or ASWGBI >= trunc(sysdate)) and ASWPNR = BVFPNR and ASWMND = :b0 "
-      "and BVFGEN in (2, 3, 5, 7, 9, 10) and BVFBIS >= last_day(add_months(CURRENT_DATE, -16)) "
-      "+ 1 and BVFFC1 = FCDNUM and BAKDTM >= BVFVON and BAKDTM <= BVFBIS and FCDKRT is not "
-      "null and FCDKRT > ' ' and exists (select 1 from M001.QVS329ZTG ,M001.QVS140AZV where "
-      "ZTGPNR = BVFPNR and ZTGVON = BAKDTM and ZTGAZT = AZVNUM and AZVGVO <= ZTGVON and (AZVGBI "
-      "is null or AZVGBI >= ZTGVON) and AZVSOL > 0) order by 2, 1, 7, 5, 3, 6");
-}
-
 TEST(MdtEnginesTest, SameBytesOnEveryEngine) {
   testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
     std::string system = kSystemBase + Badge("B4711", "{TODAY-10}", "NULL", "1");

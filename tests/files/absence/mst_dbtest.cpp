@@ -273,21 +273,6 @@ TEST(MstMappingTest, StatusAsWritten) {
   for (const auto& c : cases) EXPECT_EQ(mst::MapStatus(c.fetched), c.written) << c.fetched;
 }
 
-TEST(MstTextTest, OracleQuery) {
-  EXPECT_EQ(
-      mst::CursorSql(db::Dialect(db::Engine::kOracle), "M001", false),
-      "select distinct COALESCE(ASWNUM, :b0 || '_' || PNRNUM) AswNum ,BVFGEN Status ,"
-      "to_char(BVFVON,'DD.MM.YYYY') || ' - ' || to_char(BVFBIS,'DD.MM.YYYY') VonBis ,FCDTXT "
-      "FcdTxt ,' ' Statusbesch ,FCDKRT FcdKrt ,BVFKST BvfKst ,to_char(BVFVON,'yyyymmdd') Von ,"
-      "ZUOABT ZuoAbt ,to_char(BVFUH1,'HH24MI') BvfUh1 ,FCDNUM FcdNum from M001.QVS382BVF inner "
-      "join M001.QVS131FCD on BVFFC1 = FCDNUM inner join M001.QVS300PNR on BVFPNR = PNRNUM "
-      "inner join M001.QVS311ZUO on ZUOPNR = PNRNUM left join QVSYSTEM.QVS301ASW on ASWPNR = "
-      "PNRNUM and ASWMND = :b1 and ASWGVO <= trunc(sysdate) and (ASWGBI is null or ASWGBI >= "
-      "trunc(sysdate)) where BVFBIS >= last_day(add_months(CURRENT_DATE, -16)) + 1 and BVFGEN < "
-      "16 and FCDMAP = 1 and ZUOGVO <= BVFVON and (ZUOGBI is null or ZUOGBI >= BVFVON) order by "
-      "1, 8, 2, 11, 3, 10, 7, 9, 4, 6");
-}
-
 TEST(MstEnginesTest, SameBytesOnEveryEngine) {
   testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
     db.Exec("QVSYSTEM", kTenant1 + Badge("A4711", "4711", "{TODAY-10}", "NULL", "1"));

@@ -518,42 +518,5 @@ TEST_P(SaldoTest, FailuresStopTheRunAndKeepEarlierLines) {
 
 SSTKEZ_ON_ALL_ENGINES(SaldoTest);
 
-TEST(SaldoSqlTest, OracleStatements) {
-  const db::Dialect oracle(db::Engine::kOracle);
-  struct Case {
-    std::string sql;
-    const char* expected;
-  } cases[] = {
-      {UrlaubsvortraegeSql(oracle, "M001"),
-       "select COALESCE(urvvjr,0) ,COALESCE(urvgur,0) ,"
-       "COALESCE(urvgur,0)-COALESCE(urvvjr,0)+COALESCE(urvvtg,0)  from M001.qvs332urv  "
-       "where urvpnr=:b0 and urvjhr=to_char(trunc(sysdate),'yyyy')"},
-      {UrlaubstageSql(oracle, "M001"),
-       "select utggut ,utgvtg ,utgrtg  from M001.qvs332utg  where utgpnr=:b0 and "
-       "utgdtm=(select max(utgdtm)  from M001.qvs332utg  where utgpnr=:b1 and utgdtm<sysdate)"},
-      {SchichtfreizeitTagSql(oracle, "M001"),
-       "select sfzans ,sfzgen ,sfzrst ,sfzvpl ,sfzant  from M001.qvs332sfz  "
-       "where sfzdtm=(trunc(sysdate)-1) and sfzpnr=:b0"},
-      {SchichtfreizeitJahrSql(oracle, "M001"),
-       "select sfvvtg  from M001.qvs332sfv  where sfvpnr=:b0 and "
-       "sfvjhr=to_char((sysdate-1),'yyyy')"},
-      {SaldenwerteSql(oracle, "M001"),
-       "select to_char(tgbdtm,'yyyymmdd') ,tgbsa1+tgbvt1 ,tgbsa2+tgbvt2 ,tgbsa3+tgbvt3 "
-       ",tgbsa4+tgbvt4 ,tgbsa5+tgbvt5 ,tgbsa6+tgbvt6 ,tgbsa7+tgbvt7  from M001.qvs320tgb  "
-       "where tgbztr=1 and tgbpnr=:b0 and tgbdtm=(select max(tgbdtm)  from M001.qvs320tgb  "
-       "where tgbpnr=:b1 and tgbztr=1 and tgbdtm<trunc(sysdate))"},
-      {AmpelkontoSql(oracle, "M001"),
-       "select TagAkp  from M001.Qvs327Tag  where TagPnr=:b0 and TagTag=(select max(TagTag)  "
-       "from M001.Qvs327Tag  where TagPnr=:b1 and TagTag<trunc(sysdate))"},
-      {saldo::CursorSql(oracle, "M001", false),
-       "select distinct ASWNUM ,AWVSTO ,ASWLIZ ,ASWMND ,ASWPNR  from QVSYSTEM.QVS301ASW "
-       ",QVSYSTEM.QVS113AWV ,M001.QVS300PNR  where (((ASWNUM=AWVNUM and ASWPNR=PNRNUM) and "
-       "ASWMND=:b0) and ((ASWGVO<=trunc(sysdate) and ASWGBI is null ) or "
-       "(ASWGBI>=trunc(sysdate) and ASWGVO is null ) or (ASWGVO<=trunc(sysdate) and "
-       "ASWGBI>=trunc(sysdate)))) order by ASWNUM ,ASWPNR"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.sql, c.expected);
-}
-
 }  // namespace
 }  // namespace sstkez

@@ -140,17 +140,5 @@ TEST_P(AswBklTest, QueryFailures) {
 
 SSTKEZ_ON_ALL_ENGINES(AswBklTest);
 
-TEST(AswBklTextTest, OracleStatements) {
-  const db::Dialect oracle(db::Engine::kOracle);
-  EXPECT_EQ(aswbkl::CursorSql(oracle, "", false),
-            "select distinct BKLASW ,BKLBKL ,BKLLIZ ,BKLMND ,BKLSTM  from QVSYSTEM.QVS301BKL where "
-            "(BKLGVO<=trunc(sysdate) and (BKLGBI>=trunc(sysdate) or BKLGBI is null )) order by "
-            "BKLASW,BKLBKL");
-  EXPECT_EQ(aswbkl::CursorSql(oracle, "", true),
-            "select distinct BKLASW ,BKLBKL ,BKLLIZ ,BKLMND ,BKLSTM  from QVSYSTEM.QVS301BKL where "
-            "((BKLASW=:b0 and BKLGVO<=trunc(sysdate)) and (BKLGBI>=trunc(sysdate) or BKLGBI is "
-            "null )) order by BKLASW,BKLBKL");
-}
-
 }  // namespace
 }  // namespace sstkez

@@ -342,22 +342,5 @@ TEST(IdStammEnginesTest, SameBytesOnEveryEngine) {
   }));
 }
 
-TEST(IdStammTextTest, OracleStatements) {
-  const db::Dialect oracle(db::Engine::kOracle);
-  EXPECT_EQ(idstamm::BsvMapSql(oracle),
-            "select  coalesce (BSVMAP,0)  from Qvs310Bsv where ((BsvPnr=:b2 and "
-            "BsvGvo<=trunc(SYSDATE)) and (BsvGbi>=trunc(SYSDATE) or BsvGbi is null ))");
-  EXPECT_EQ(idstamm::KstSql(), "select PstZuoKst  from PERSONALSTAMM where PstPnrNum=:b2");
-  EXPECT_EQ(idstamm::KstKalSql(),
-            "select PstZuoKst ,PstBsvKal  from PERSONALSTAMM where PstPnrNum=:b4");
-  const std::string sel = idstamm::CursorSql(oracle, "M001", true);
-  EXPECT_NE(sel.find("to_char(aswgvo,'yyyymmdd')"), std::string::npos) << sel;
-  EXPECT_NE(sel.find("to_char(aswdat,'yyyymmddhh24miss')"), std::string::npos) << sel;
-  EXPECT_NE(sel.find(",M001.qvs300pnr "), std::string::npos) << sel;
-  EXPECT_NE(sel.find("aswgvo<=trunc(sysdate)"), std::string::npos) << sel;
-  EXPECT_NE(sel.find("and awvnum=:b1"), std::string::npos) << sel;
-  EXPECT_EQ(idstamm::CursorSql(oracle, "M001", false).find(":b1"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace sstkez

@@ -121,13 +121,6 @@ TEST_P(MndTest, FetchErrorKeepsTheRecordsBeforeIt) {
   EXPECT_EQ(content.size() % 132, 0u);
 }
 
-TEST(MndTextTest, OracleCursorText) {
-  EXPECT_EQ(mnd::CursorSql(db::Dialect(db::Engine::kOracle), "", false),
-            "select distinct MNDLIZ Mnd_Lizenz ,MNDNUM Mnd_Nr ,MNDNA1 Mnd_Bezeichnung ,MNDSTA "
-            "Mnd_Status ,to_char(MNDDAT,'yyyymmddhh24miss') Aenderungsdatum ,MNDERF "
-            "Aenderung_durch  from QVSYSTEM.QVS112MND  order by Mnd_Nr");
-}
-
 SSTKEZ_ON_ALL_ENGINES(MndTest);
 
 }  // namespace

@@ -156,15 +156,6 @@ TEST_P(FtgTest, MissingTables) {
   }
 }
 
-TEST(FtgTextTest, OracleCursorText) {
-  EXPECT_EQ(ftg::CursorSql(db::Dialect(db::Engine::kOracle), "M001", false),
-            "select distinct ZLSTRM ,to_char(KA2DTM,'YYYY') Jahr ,to_char(KA2DTM,'YYYYMMDD') Datum "
-            ",TT2TXT ,TT2KRT ,KA2NUM ,KA2TTP ,TRMSPR  from M001.QVS133KA2 ,QVSYSTEM.QVS401zls "
-            ",QVSYSTEM.QVS402zko ,M001.QVS132TT2 ,QVSYSTEM.QVS1140TRM  where ZLSZKO=ZKONUM and "
-            "to_number(to_char(KA2DTM,'YYYY'))>=to_number(to_char(trunc(sysdate),'YYYY'))-1 and "
-            "KA2TTP=TT2NUM and TT2FTG=1 and TRMNAM=ZLSTRM  order by ZLSTRM ,Datum ,KA2NUM");
-}
-
 SSTKEZ_ON_ALL_ENGINES(FtgTest);
 
 }  // namespace

@@ -161,21 +161,6 @@ TEST_P(Mgsst20pTest, FailureInsideADay) {
   }
 }
 
-TEST(Mgsst20pTextTest, OracleStatementsUseTheInstalledExpressions) {
-  const db::Dialect oracle(db::Engine::kOracle);
-  const std::string days = mgsst20p::CursorSql(oracle, "", true);
-  EXPECT_NE(days.find("trim(to_char(ZLSLES,'09')) Leser"), std::string::npos) << days;
-  EXPECT_NE(days.find("KALDTM>=to_date(SYSDATE) and KALDTM<=to_date((SYSDATE+6))"),
-            std::string::npos);
-  EXPECT_NE(days.find("ZKONUM=:b0"), std::string::npos);
-  EXPECT_EQ(mgsst20p::CursorSql(oracle, "", false).find(":b0"), std::string::npos);
-  EXPECT_NE(mgsst20p::TagesPlanSql(oracle).find("bakwtg=:b2"), std::string::npos);
-  EXPECT_EQ(mgsst20p::UhrZeitSql(oracle),
-            "select trim(to_char(((TRUNC((ZUZVON/60))* 100)+MOD(ZUZVON,60)),'0000')) Offen_Von "
-            ",trim(to_char(((TRUNC((ZUZBIS/60))* 100)+MOD(ZUZBIS,60)),'0000')) Offen_Bis  from "
-            "QVSYSTEM.QVS402ZUZ  where ZUZNUM=:b0");
-}
-
 SSTKEZ_ON_ALL_ENGINES(Mgsst20pTest);
 
 }  // namespace

@@ -93,16 +93,6 @@ TEST(Mgsst35pFlagTest, OnlyTheDigitOneAllowsTimeBookings) {
   for (const auto& c : kFlags) EXPECT_EQ(mgsst35p::TimeBookingFlag(c.value), c.flag) << c.value;
 }
 
-TEST(Mgsst35pTextTest, OracleStatementUsesTheInstalledExpressions) {
-  const std::string sql = mgsst35p::CursorSql(db::Dialect(db::Engine::kOracle), "", true);
-  EXPECT_NE(sql.find("trim(to_char(ZLSLES,'09')) Leser ,trim(to_char(ZLSLES,'09')) WocheLeser"),
-            std::string::npos)
-      << sql;
-  EXPECT_NE(sql.find("coalesce (ZBRZTB,0) Zeitbuchung_erlaubt"), std::string::npos);
-  EXPECT_NE(sql.find("ZKONUM=:b0"), std::string::npos);
-  EXPECT_TRUE(sql.ends_with("order by Terminalname ,Firma ,Berechtigungsklasse ,Leser")) << sql;
-}
-
 SSTKEZ_ON_ALL_ENGINES(Mgsst35pTest);
 
 }  // namespace

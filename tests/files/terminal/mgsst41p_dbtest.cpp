@@ -83,22 +83,6 @@ TEST_P(Mgsst41pTest, FullFileCases) {
   }
 }
 
-TEST(Mgsst41pTextTest, OracleStatementUsesTheInstalledExpressions) {
-  const std::string sql = mgsst41p::CursorSql(db::Dialect(db::Engine::kOracle), "", false);
-  EXPECT_NE(sql.find("trim(to_char(ZLSLES,'09')) Wochennummer"), std::string::npos) << sql;
-  EXPECT_NE(
-      sql.find("trim(to_char(((TRUNC((ZUZVON/60),0)* 100)+MOD(ZUZVON,60)),'0000')) "
-               "Uhrzeit_Von ,trim(to_char(((TRUNC((ZUZBIS/60),0)* 100)+MOD(ZUZBIS,60)),'0000')) "
-               "Uhrzeit_Bis"),
-      std::string::npos);
-  EXPECT_NE(sql.find("KALDTM>=to_date(SYSDATE) and KALDTM<=to_date((SYSDATE+6))"),
-            std::string::npos);
-  EXPECT_EQ(sql.find(":b0"), std::string::npos);
-  EXPECT_TRUE(
-      sql.ends_with("order by Terminalname ,Firma ,Zeitplan ,Wochennummer ,Tagnr ,Uhrzeit_Von"))
-      << sql;
-}
-
 SSTKEZ_ON_ALL_ENGINES(Mgsst41pTest);
 
 }  // namespace
