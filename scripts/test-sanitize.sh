@@ -27,16 +27,5 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_retur
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-soci.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-work=$(mktemp -d /tmp/sstkez-pg.XXXXXX)
-chmod 755 "$work"
-cleanup() { scripts/pg.sh stop "$work/data"; rm -rf "$work"; }
-trap cleanup EXIT
-SSTKEZ_TEST_PG=
-for try in 1 2 3 4 5; do
-  port=${SSTKEZ_PG_PORT:-$((20000 + RANDOM % 20000))}
-  if SSTKEZ_TEST_PG=$(scripts/pg.sh start "$work/data" "$port"); then break; fi
-  SSTKEZ_TEST_PG=
-done
-[ -n "$SSTKEZ_TEST_PG" ] || { echo "PostgreSQL test server did not start" >&2; exit 1; }
-export SSTKEZ_TEST_PG
+source scripts/lib/test-server.sh
 nice ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

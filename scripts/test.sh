@@ -18,19 +18,7 @@ scripts/install-deps.sh
 stage "Linux build ($build)"
 BUILD_DIR=$build scripts/build.sh
 stage "PostgreSQL test server"
-work=$(mktemp -d /tmp/sstkez-pg.XXXXXX)
-chmod 755 "$work"
-cleanup() { scripts/pg.sh stop "$work/data"; rm -rf "$work"; }
-trap cleanup EXIT
-# A free port of our own: try a few in case one is taken.
-SSTKEZ_TEST_PG=
-for _ in 1 2 3 4 5; do
-  port=${SSTKEZ_PG_PORT:-$((20000 + RANDOM % 20000))}
-  if SSTKEZ_TEST_PG=$(scripts/pg.sh start "$work/data" "$port"); then break; fi
-  SSTKEZ_TEST_PG=
-done
-[ -n "$SSTKEZ_TEST_PG" ] || { echo "PostgreSQL test server did not start" >&2; exit 1; }
-export SSTKEZ_TEST_PG
+source scripts/lib/test-server.sh
 # ODBC: a data source for the test server (each test names its database)
 # and the SQLite driver (each test names its file).
 cat > "$work/odbc.ini" <<INI

@@ -277,13 +277,8 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
 // program (the Windows build under Wine, where that is the tool under test)
 // equal those the library writes in-process.
 TEST_P(BinaryTest, FilesOfTheProgramEqualTheLibrarys) {
-  db->Exec("QVSYSTEM",
-           testing::ReadFixture("all_types_system.sql") +
-               "INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ('5821-004-01', '05.90');");
-  for (const char* schema : {"M001", "M002"}) {
-    db->CreateTenantSchema(schema);
-    db->Exec(schema, testing::ReadFixture("all_types_tenant.sql"));
-  }
+  testing::LoadAllTypesFixture(*db);
+  db->Exec("QVSYSTEM", "INSERT INTO QVS110LIZ (LIZPRD, LIZVER) VALUES ('5821-004-01', '05.90');");
   ScopedEnv key(kCipherKeyEnv, kKey);
   Installation inst(db->service());
   ASSERT_TRUE(inst.ok);
@@ -304,11 +299,7 @@ TEST_P(BinaryTest, FilesOfTheProgramEqualTheLibrarys) {
 // Two runs of the same download job into one folder at once: the second
 // waits for the first, so the update files are those of a single run.
 TEST_P(BinaryTest, ConcurrentRunsOfOneJob) {
-  db->Exec("QVSYSTEM", testing::ReadFixture("all_types_system.sql"));
-  for (const char* schema : {"M001", "M002"}) {
-    db->CreateTenantSchema(schema);
-    db->Exec(schema, testing::ReadFixture("all_types_tenant.sql"));
-  }
+  testing::LoadAllTypesFixture(*db);
   ScopedEnv key(kCipherKeyEnv, kKey);
   Installation inst(db->service());
   ASSERT_TRUE(inst.ok);

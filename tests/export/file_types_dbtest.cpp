@@ -23,14 +23,6 @@ namespace {
 using testing::EngineTest;
 using testing::Harness;
 
-void LoadFixture(testing::TestDatabase& db) {
-  db.Exec("QVSYSTEM", testing::ReadFixture("all_types_system.sql"));
-  for (const char* schema : {"M001", "M002"}) {
-    db.CreateTenantSchema(schema);
-    db.Exec(schema, testing::ReadFixture("all_types_tenant.sql"));
-  }
-}
-
 // The selection an update writer gets in the fixture, and the tenant it
 // belongs to.
 const char* SelectionOf(const FileType& type) {
@@ -86,7 +78,7 @@ class FileTypesTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    LoadFixture(*db);
+    testing::LoadAllTypesFixture(*db);
   }
 };
 
@@ -245,7 +237,7 @@ SSTKEZ_ON_ALL_ENGINES(FileTypesTest);
 
 // Every full file, every update file and the download job over both tenants.
 std::string AllFiles(testing::TestDatabase& db) {
-  LoadFixture(db);
+  testing::LoadAllTypesFixture(db);
   std::string files;
   for (const Call& call : Calls()) {
     Harness h(db);

@@ -17,6 +17,14 @@ void AddTenant(TestDatabase& db, const std::string& licence, const std::string& 
   if (createSchema) db.CreateTenantSchema(schema);
 }
 
+void LoadAllTypesFixture(TestDatabase& db) {
+  db.Exec("QVSYSTEM", ReadFixture("all_types_system.sql"));
+  for (const char* schema : {"M001", "M002"}) {
+    db.CreateTenantSchema(schema);
+    db.Exec(schema, ReadFixture("all_types_tenant.sql"));
+  }
+}
+
 Result WriteUpdate(ExportContext& ctx, const FileType& type, const std::string& selection) {
   const Result result = WriteUpdateFile(ctx, type, selection);
   EXPECT_TRUE(PublishUpdateFiles(ctx));

@@ -17,6 +17,11 @@ void AddTenant(TestDatabase& db, const std::string& licence, const std::string& 
                const std::string& schema, const std::string& site = "1", int kon = 0,
                bool createSchema = false);
 
+// The fixture that gives every file type and update file records: the rows
+// of tests/fixtures/all_types_system.sql and, in tenant schemas M001 and
+// M002, of all_types_tenant.sql.
+void LoadAllTypesFixture(TestDatabase& db);
+
 // An expected record line written out field by field, independent of the
 // production layouts: each value followed by blanks up to the width given
 // here, then "x" and CR LF. A value longer than its width is kept whole.
