@@ -28,7 +28,11 @@ class SqliteBackend : public Backend {
     }
     session = std::make_unique<soci::session>(*soci::factory_sqlite3(), "db=:memory: timeout=30");
     *session << "ATTACH DATABASE :b0 AS qvsystem", soci::use(system);
-    *session << "PRAGMA qvsystem.cache_size=-262144";
+    // 8 MiB of page cache per attached file: a streaming read and the
+    // per-row lookups need no more (measured: same times as with 256 MiB,
+    // peak memory of SLD and MST at 50,000 badges 32 MB instead of 168 and
+    // 86 MB).
+    *session << "PRAGMA qvsystem.cache_size=-8192";
     return kOk;
   }
 
@@ -50,7 +54,7 @@ class SqliteBackend : public Backend {
       return Status(kInvalidSchemaName, "schema " + upper + " not found: " + path);
     }
     *session << "ATTACH DATABASE :b0 AS " + upper, soci::use(path);
-    *session << "PRAGMA " + upper + ".cache_size=-262144";
+    *session << "PRAGMA " + upper + ".cache_size=-8192";
     attached_ = upper;
     return kOk;
   }
