@@ -9,6 +9,7 @@
 # package versions only checks the stamp and returns.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
 root=$(pwd)
 deps=${SSTKEZ_DEPS_DIR:-$root/.deps-mingw}
 prefix="$deps/prefix"
@@ -17,15 +18,7 @@ jobs=$(nproc)
 
 # Tools: the cross compiler, tclsh for SQLite's amalgamation, dpkg-source.
 packages=(g++-mingw-w64-x86-64-posix cmake ninja-build tcl dpkg-dev xz-utils build-essential)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+ensure_packages "${packages[@]}"
 
 # The cache key: this script, the toolchain file, the compiler and the host's
 # SQLite and SOCI versions (the sources fetched are the same Debian versions).

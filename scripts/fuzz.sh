@@ -10,6 +10,7 @@
 # never into the seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
 runs=${1:-1000000}
 shift || true
 targets=("$@")
@@ -17,15 +18,7 @@ targets=("$@")
 
 scripts/install-deps.sh
 fuzz_packages=(clang-14 libclang-rt-14-dev)
-missing=()
-for p in "${fuzz_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+ensure_packages "${fuzz_packages[@]}"
 
 root=$PWD
 build=$(realpath -m "${BUILD_DIR:-build-fuzz}")

@@ -3,20 +3,12 @@
 #   scripts/install-deps.sh        everything
 #   scripts/install-deps.sh demo   only what scripts/demo.sh needs (no server)
 set -euo pipefail
+source "$(dirname "$0")/lib/packages.sh"
 packages=(build-essential cmake pkg-config libsoci-dev libboost-dev libpq-dev libsqlite3-dev
           sqlite3 libgtest-dev libgmock-dev libssl-dev unixodbc unixodbc-dev)
 [ "${1:-}" = demo ] ||
   packages+=(postgresql-15 clang-format odbc-postgresql libsqliteodbc postgresql-15-orafce)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  echo "Installing ${missing[*]}"
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+ensure_packages "${packages[@]}"
 # The tests reach PostgreSQL and SQLite through their ODBC drivers too: make
 # sure both are registered with the driver manager under the names they use.
 register_driver() {  # name, template file shipped with the driver package

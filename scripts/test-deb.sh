@@ -12,18 +12,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 source scripts/lib/stages.sh
+source scripts/lib/packages.sh
 build=${BUILD_DIR:-build}
 types=(MND 20P SLD)
 
 stage "Debian package (cpack -G DEB)"
-missing=()
-for p in dpkg-dev file debootstrap; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    >/dev/null
-fi
+ensure_packages dpkg-dev file debootstrap
 if [ ! -x "$build/src/sstkez" ]; then
   scripts/install-deps.sh
   BUILD_DIR=$build scripts/build.sh >/dev/null

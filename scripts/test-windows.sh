@@ -19,6 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 source scripts/lib/stages.sh
+source scripts/lib/packages.sh
 build=${BUILD_DIR:-build}
 wbuild=${MINGW_BUILD_DIR:-build-mingw}
 types=(20P 35P 41P MND IDN SLD KST BKL FTG MST MDT FCD)
@@ -58,9 +59,7 @@ tool="$root/$build/src/sstkez"
 initool="$root/$build/src/sstkez-ini"
 
 stage "Wine prefix"
-if ! dpkg-query -W -f='${Status}' wine64 2>/dev/null | grep -q "install ok installed"; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends wine64 >/dev/null
-fi
+ensure_packages wine64
 export SSTKEZ_TEST_WINE=${SSTKEZ_TEST_WINE:-/usr/lib/wine/wine64}
 export WINEPREFIX="$root/$wbuild/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$SSTKEZ_TEST_WINE
