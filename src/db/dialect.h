@@ -18,6 +18,11 @@ class Dialect {
   explicit Dialect(Engine engine) : engine_(engine) {}
   Engine engine() const { return engine_; }
 
+  // Whether per-row lookups may be sent as one statement per batch of rows
+  // (keyed lists, joined or merged cursors). Oracle sessions keep the
+  // statements existing installations run, one row at a time.
+  bool BatchesLookups() const { return engine_ != Engine::kOracle; }
+
   // A date or timestamp column as the engine compares it. SQLite stores dates
   // as text in two forms; datetime() brings both to one.
   std::string Date(std::string_view column) const;
