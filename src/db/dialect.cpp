@@ -194,4 +194,28 @@ std::string Dialect::SetSchemaStatement(std::string_view schema) const {
   return "ALTER SESSION SET CURRENT_SCHEMA=" + std::string(schema);
 }
 
+std::string Dialect::LatestPerKey(std::string_view columns, std::string_view table,
+                                  std::string_view key, std::string_view date,
+                                  std::string_view limit, std::string_view filter,
+                                  std::size_t keys) const {
+  const std::string k(key), t(table), cols(columns), lim(limit);
+  const std::string also = filter.empty() ? "" : " and " + std::string(filter);
+  const std::string day = Date(date);
+  std::string list;
+  for (std::size_t i = 0; i < keys; ++i) {
+    list += Format(engine_ == Engine::kSqlite ? "%s:b%zu" : "%s(:b%zu)", i > 0 ? "," : "", i);
+  }
+  if (engine_ == Engine::kSqlite) {
+    return "select " + k + " ," + cols + "  from " + t + " ,(select " + k + " sstkez_key ,max(" +
+           day + ") sstkez_day  from " + t + "  where " + k + " in (" + list + ")" + also +
+           " and " + day + "<" + lim + " group by " + k + ") x  where " + k + "=x.sstkez_key" +
+           also + " and " + day + "=x.sstkez_day";
+  }
+  return "select " + k + " ," + cols +
+         "  from (select distinct v.column1 sstkez_key ,(select max(" + day + ")  from " + t +
+         "  where " + k + "=v.column1" + also + " and " + day + "<" + lim +
+         ") sstkez_day  from (values " + list + ") v) x ," + t + "  where " + k + "=x.sstkez_key" +
+         also + " and " + day + "=x.sstkez_day";
+}
+
 }  // namespace sstkez::db

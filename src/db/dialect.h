@@ -2,6 +2,7 @@
 // takes these pieces from the connection's dialect.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,17 @@ class Dialect {
   // The statement that makes `schema` current (Oracle and PostgreSQL).
   // REQUIRES: IsPlainIdentifier(schema).
   std::string SetSchemaStatement(std::string_view schema) const;
+
+  // A batch lookup of the latest rows per key: for the keys bound as :b0 to
+  // :b<keys-1>, the rows of `table` whose date column `date` (compared as
+  // Date() compares it) is their key's latest before `limit`, both among the
+  // rows that meet `filter` (a condition on unqualified columns of `table`,
+  // or empty). Selects the key column `key`, then `columns` (expressions on
+  // unqualified columns). SQLite aggregates over the keys' rows; PostgreSQL
+  // reads each key's latest date through the index instead.
+  std::string LatestPerKey(std::string_view columns, std::string_view table, std::string_view key,
+                           std::string_view date, std::string_view limit, std::string_view filter,
+                           std::size_t keys) const;
 
  private:
   Engine engine_;

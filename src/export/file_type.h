@@ -69,6 +69,16 @@ class RowHandler {
   virtual void Start(ExportContext& /*ctx*/) {}
   // Before the cursor opens (once per tenant in the tenant loop).
   virtual void BeforeCursor(ExportContext& /*ctx*/) {}
+  // Rows the frame fetches ahead and hands to OnBatch before their OnRow
+  // calls; 0 (the default) hands every row to OnRow as it arrives.
+  virtual std::size_t BatchRows(ExportContext& /*ctx*/) { return 0; }
+  // The next fetched rows (at most BatchRows(), in cursor order): the place
+  // for one lookup per batch instead of one per row. kDone goes on; any
+  // other result ends the file before these rows (logged here). A fetch
+  // failure after the batch's last row is reported after their OnRow calls.
+  virtual Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> /*rows*/) {
+    return Result::kDone;
+  }
   // One fetched row: `record` holds what the columns and the tenant fields
   // filled. Writes 0..n records to `out`. kDone goes on; any other result
   // ends the file (a database failure is logged here, a failed write by the

@@ -1,5 +1,7 @@
 #include "export/frame.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "base/text.h"
@@ -90,26 +92,40 @@ Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* s
 
   Outcome outcome;
   Record record = NewRecord(type.layout);
-  db::Row row;
-  for (;;) {
-    ResetRecord(type.layout, record);
-    status = cursor.Next(row, type.cursor.fetch);
-    if (status.code() == db::kNoData) break;
-    if (!status.ok()) {
+  const std::size_t batchRows = std::max<std::size_t>(handler.BatchRows(ctx), 1);
+  const bool batched = handler.BatchRows(ctx) > 0;
+  std::vector<db::Row> rows(batchRows);
+  bool more = true;
+  while (more && outcome.result == Result::kDone) {
+    // Fetch ahead up to a batch; a failure is reported after the rows before it.
+    std::size_t fetched = 0;
+    while (fetched < batchRows) {
+      status = cursor.Next(rows[fetched], type.cursor.fetch);
+      if (!status.ok()) break;
+      ++fetched;
+    }
+    more = status.ok();
+    if (batched && fetched > 0) {
+      if (ctx.beforeBatch) ctx.beforeBatch(fetched);
+      outcome.result = handler.OnBatch(ctx, std::span<const db::Row>(rows.data(), fetched));
+    }
+    for (std::size_t i = 0; i < fetched && outcome.result == Result::kDone; ++i) {
+      const db::Row& row = rows[i];
+      ResetRecord(type.layout, record);
+      FillRecord(type, row, record);
+      if (type.licenceField != kNoField) {
+        record[static_cast<std::size_t>(type.licenceField)] = ctx.current.licence;
+      }
+      if (type.tenantField != kNoField) {
+        record[static_cast<std::size_t>(type.tenantField)] = ctx.current.number;
+      }
+      if (type.adjust != nullptr) type.adjust(row, record);
+      outcome.result = handler.OnRow(ctx, row, record, out);
+    }
+    if (outcome.result == Result::kDone && !more && status.code() != db::kNoData) {
       LogStatus(ctx, fetchFailure, status);
       outcome.result = Result::kDbFailed;
-      break;
     }
-    FillRecord(type, row, record);
-    if (type.licenceField != kNoField) {
-      record[static_cast<std::size_t>(type.licenceField)] = ctx.current.licence;
-    }
-    if (type.tenantField != kNoField) {
-      record[static_cast<std::size_t>(type.tenantField)] = ctx.current.number;
-    }
-    if (type.adjust != nullptr) type.adjust(row, record);
-    outcome.result = handler.OnRow(ctx, row, record, out);
-    if (outcome.result != Result::kDone) break;
   }
   cursor.Close();
   handler.AfterCursor(ctx);

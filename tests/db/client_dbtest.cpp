@@ -348,6 +348,7 @@ TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
     std::string failure;
     std::size_t field;  // position and text of the looked-up value in every record
     std::string value;
+    bool batched;  // the lookups run once per batch of rows
   } cases[] = {
       {&idstamm::kFileType, "IDN",
        "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
@@ -358,7 +359,7 @@ TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
        "INSERT INTO QVS300PNR (PNRNUM) SELECT CAST(g AS VARCHAR) FROM generate_series(1000, 2499) "
        "g; INSERT INTO QVS310BSV (BSVPNR, BSVMAP, BSVGVO) SELECT CAST(g AS VARCHAR), 1, "
        "{TODAY-1} FROM generate_series(1000, 2499) g;",
-       Format("Fehler in Fkt. SQLReadBsvMap(). RC: %ld", db::kConnectionLost), 332, "1"},
+       Format("Fehler in Fkt. SQLReadBsvMap(). RC: %ld", db::kConnectionLost), 332, "1", true},
       {&ftg::kFileType, "FTG",
        "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
        "('L1','1','M001','1',0);"
@@ -370,7 +371,8 @@ TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
        "INSERT INTO QVS133KA2 (KA2NUM, KA2DTM, KA2TTP) SELECT 1, CAST({TODAY} AS DATE) + g, 7 "
        "FROM generate_series(0, 49) g;"
        "INSERT INTO QVS122DI2 (DI2KEY, DI2FNA, DI2SPR, DI2TXT) VALUES ('7#','TT2TXT',1,'Holiday');",
-       Format("Fehler in Fkt. SQLReadTranslation(). RC: %ld", db::kConnectionLost), 277, "Holiday"},
+       Format("Fehler in Fkt. SQLReadTranslation(). RC: %ld", db::kConnectionLost), 277, "Holiday",
+       false},
   };
   for (EngineKind kind : kinds) {
     for (const Case& c : cases) {
@@ -382,13 +384,23 @@ TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
       Harness h(*db);
       const std::string path = h.Output("out.imp");
       bool killed = false;
-      // Records 1,001 to 1,500 come from the cursor's last batch, read before.
-      h.ctx.afterWrite = [&](int written) {
-        if (!killed && written == 1100) {
-          killed = true;
-          db->Admin(Format("SELECT pg_terminate_backend(%lld)", h.ctx.db().BackendId()));
-        }
+      int batches = 0;
+      const auto kill = [&] {
+        killed = true;
+        db->Admin(Format("SELECT pg_terminate_backend(%lld, 10000)", h.ctx.db().BackendId()));
       };
+      if (c.batched) {
+        // The connection goes after the third batch's rows arrived, before
+        // their lookups.
+        h.ctx.beforeBatch = [&](std::size_t) {
+          if (!killed && ++batches == 3) kill();
+        };
+      } else {
+        // Records 1,001 to 1,500 come from the cursor's last batch, read before.
+        h.ctx.afterWrite = [&](int written) {
+          if (!killed && written == 1100) kill();
+        };
+      }
       const FileType* types[] = {c.type};
       const Dispatch dispatch{types, WriteFile, nullptr};
       std::ostringstream out;

@@ -55,6 +55,17 @@ class Balances : public RowHandler {
     PrepareSaldoStatements(ctx, statements_);
   }
 
+  std::size_t BatchRows(ExportContext& ctx) override {
+    return ctx.db().dialect().BatchesLookups() ? kBatchKeys : 0;
+  }
+
+  Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
+    pnrs_.clear();
+    for (const db::Row& row : rows) pnrs_.push_back(row[kPnrColumn].text);
+    ReadSaldoBatch(statements_, pnrs_);
+    return Result::kDone;
+  }
+
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
     const std::string& pnr = row[kPnrColumn].text;
     SaldoValues values;
@@ -78,6 +89,7 @@ class Balances : public RowHandler {
   bool flexPresent_ = false;
   PraemienList bonus_;
   SaldoStatements statements_;
+  std::vector<std::string> pnrs_;
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& /*ctx*/, const std::string* /*selection*/) {

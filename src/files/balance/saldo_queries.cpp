@@ -21,6 +21,14 @@ void PrepareOne(ExportContext& ctx, const std::string& sql, std::vector<db::Colu
 // when those failed.
 db::Status ReadFirstRow(SaldoStatement& statement, const std::string& pnr, db::Row& row) {
   if (statement.prepared != db::kOk) return statement.prepared;
+  switch (statement.batch.Find(pnr, row)) {
+    case BatchLookup::Answer::kRow:
+      return db::kOk;
+    case BatchLookup::Answer::kNoRow:
+      return db::kNoData;
+    case BatchLookup::Answer::kUnknown:
+      break;
+  }
   const db::Binds binds(static_cast<std::size_t>(statement.pnrBinds), pnr);
   db::Status status = statement.query.Open(binds);
   if (status != db::kOk) return status;
@@ -89,6 +97,52 @@ std::string AmpelkontoSql(const db::Dialect& dialect, const std::string& schema)
          "  where TagPnr=:b1 and " + date + "<" + dialect.Today() + ")";
 }
 
+std::string UrlaubsvortraegeBatchSql(const db::Dialect& dialect, const std::string& schema) {
+  return "select urvpnr ,COALESCE(urvvjr,0) ,COALESCE(urvgur,0) ,"
+         "COALESCE(urvgur,0)-COALESCE(urvvjr,0)+COALESCE(urvvtg,0)  from " +
+         Table(schema, "qvs332urv") + "  where urvpnr in (" + KeyPlaceholders() +
+         ") and urvjhr=" + dialect.DateText(dialect.Today(), "yyyy");
+}
+
+std::string UrlaubstageBatchSql(const db::Dialect& dialect, const std::string& schema) {
+  return dialect.LatestPerKey("utggut ,utgvtg ,utgrtg", Table(schema, "qvs332utg"), "utgpnr",
+                              "utgdtm", dialect.Now(), "", kBatchKeys);
+}
+
+std::string SchichtfreizeitTagBatchSql(const db::Dialect& dialect, const std::string& schema) {
+  return "select sfzpnr ,sfzans ,sfzgen ,sfzrst ,sfzvpl ,sfzant  from " +
+         Table(schema, "qvs332sfz") + "  where " + dialect.Date("sfzdtm") + "=" +
+         dialect.AddDays(dialect.Today(), -1) + " and sfzpnr in (" + KeyPlaceholders() + ")";
+}
+
+std::string SchichtfreizeitJahrBatchSql(const db::Dialect& dialect, const std::string& schema) {
+  return "select sfvpnr ,sfvvtg  from " + Table(schema, "qvs332sfv") + "  where sfvpnr in (" +
+         KeyPlaceholders() +
+         ") and sfvjhr=" + dialect.DateText(dialect.AddDays(dialect.Now(), -1), "yyyy");
+}
+
+std::string SaldenwerteBatchSql(const db::Dialect& dialect, const std::string& schema) {
+  std::string columns = dialect.DateText("tgbdtm", "yyyymmdd");
+  for (int n = 1; n <= 7; ++n) {
+    columns += " ,tgbsa" + std::to_string(n) + "+tgbvt" + std::to_string(n);
+  }
+  return dialect.LatestPerKey(columns, Table(schema, "qvs320tgb"), "tgbpnr", "tgbdtm",
+                              dialect.Today(), "tgbztr=1", kBatchKeys);
+}
+
+std::string AmpelkontoBatchSql(const db::Dialect& dialect, const std::string& schema) {
+  return dialect.LatestPerKey("TagAkp", Table(schema, "Qvs327Tag"), "TagPnr", "TagTag",
+                              dialect.Today(), "", kBatchKeys);
+}
+
+void ReadSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs) {
+  for (SaldoStatement* statement :
+       {&statements.urlaubsvortraege, &statements.urlaubstage, &statements.schichtfreizeitTag,
+        &statements.schichtfreizeitJahr, &statements.saldenwerte, &statements.ampelkonto}) {
+    statement->batch.Run(pnrs);
+  }
+}
+
 void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements) {
   const db::Dialect& dialect = ctx.db().dialect();
   const std::string& schema = ctx.current.schema;
@@ -106,6 +160,25 @@ void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements) {
   PrepareOne(ctx, SaldenwerteSql(dialect, schema), std::move(balanceColumns), 2,
              statements.saldenwerte);
   PrepareOne(ctx, AmpelkontoSql(dialect, schema), {db::Int()}, 2, statements.ampelkonto);
+  if (!dialect.BatchesLookups()) return;
+  // The batch statements read the personnel number first, then the same
+  // columns.
+  const auto prepareBatch = [&](const std::string& sql, SaldoStatement& statement,
+                                std::vector<db::Column> columns) {
+    columns.insert(columns.begin(), db::Text(0));
+    statement.batch.Prepare(ctx.db(), sql, std::move(columns));
+  };
+  const std::vector<db::Column> three = {db::Double(), db::Double(), db::Double()};
+  prepareBatch(UrlaubsvortraegeBatchSql(dialect, schema), statements.urlaubsvortraege, three);
+  prepareBatch(UrlaubstageBatchSql(dialect, schema), statements.urlaubstage, three);
+  prepareBatch(SchichtfreizeitTagBatchSql(dialect, schema), statements.schichtfreizeitTag,
+               {db::Double(), db::Double(), db::Double(), db::Double(), db::Double()});
+  prepareBatch(SchichtfreizeitJahrBatchSql(dialect, schema), statements.schichtfreizeitJahr,
+               {db::Double()});
+  std::vector<db::Column> balance = {db::Text(8)};
+  for (int n = 1; n <= 7; ++n) balance.push_back(db::Int());
+  prepareBatch(SaldenwerteBatchSql(dialect, schema), statements.saldenwerte, balance);
+  prepareBatch(AmpelkontoBatchSql(dialect, schema), statements.ampelkonto, {db::Int()});
 }
 
 db::Status SQLReadUrlaubsvortraege(SaldoStatements& statements, const std::string& pnr,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/client.h"
+#include "export/batch_lookup.h"
 #include "export/context.h"
 #include "files/balance/saldo_record.h"
 
@@ -20,11 +21,24 @@ std::string SchichtfreizeitJahrSql(const db::Dialect& dialect, const std::string
 std::string SaldenwerteSql(const db::Dialect& dialect, const std::string& schema);
 std::string AmpelkontoSql(const db::Dialect& dialect, const std::string& schema);
 
-// One prepared balance statement and the status of its preparation.
+// The same statements for a batch of persons (see export/batch_lookup.h):
+// the personnel number first, then the columns above.
+std::string UrlaubsvortraegeBatchSql(const db::Dialect& dialect, const std::string& schema);
+std::string UrlaubstageBatchSql(const db::Dialect& dialect, const std::string& schema);
+std::string SchichtfreizeitTagBatchSql(const db::Dialect& dialect, const std::string& schema);
+std::string SchichtfreizeitJahrBatchSql(const db::Dialect& dialect, const std::string& schema);
+std::string SaldenwerteBatchSql(const db::Dialect& dialect, const std::string& schema);
+std::string AmpelkontoBatchSql(const db::Dialect& dialect, const std::string& schema);
+
+// One prepared balance statement and the status of its preparation, and,
+// where the dialect batches lookups, the same statement for a batch of
+// persons; a person the batch cannot answer for certain (several rows, a
+// failed batch) is read by the person's own statement.
 struct SaldoStatement {
   db::Query query;
   db::Status prepared = db::kNotConnected;
   int pnrBinds = 1;  // how often the personnel number is bound
+  BatchLookup batch;
 };
 
 // The balance statements of one tenant, prepared once and executed again for
@@ -43,6 +57,10 @@ struct SaldoStatements {
 // its preparation and returns it from every call that needs it, so the
 // failure is reported with the personnel number of the first badge.
 void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements);
+
+// Runs the batch statements for the personnel numbers `pnrs` (at most
+// kBatchKeys); does nothing where the dialect does not batch.
+void ReadSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs);
 
 // Each query below reads the first row for personnel number `pnr` and
 // returns 0 when a row was found and used, 1403 when there is none, or the

@@ -1,6 +1,7 @@
 #include "files/master/idstamm.h"
 
 #include "base/text.h"
+#include "export/batch_lookup.h"
 #include "export/frame.h"
 
 namespace sstkez::idstamm {
@@ -46,6 +47,9 @@ constexpr ColumnSpec kColumns[] = {
 constexpr Bind kBinds[] = {Bind::kTenantNumber};
 constexpr Bind kSelectiveBinds[] = {Bind::kTenantNumber, Bind::kSelection};
 
+// The personnel number's column, the key of the per-person lookups.
+constexpr std::size_t kPersonnelColumn = 4;
+
 // The calendar column is read with room for 50 characters.
 constexpr std::size_t kCalendarCapacity = 50;
 
@@ -59,27 +63,53 @@ KstLookup LookupFor(double productVersion, bool update) {
 }
 
 // The per-person lookups, prepared once per tenant (their statements name
-// their tables without schema) and executed again for every badge.
+// their tables without schema) and executed again for every badge, or, where
+// the dialect batches lookups, once per batch of badges; a person the batch
+// cannot answer for certain is looked up alone.
 class PersonLookups : public RowHandler {
  public:
   PersonLookups(KstLookup kind, bool update) : kind_(kind), update_(update) {}
 
-  // Both are prepared before the badge cursor opens: on PostgreSQL a
+  std::size_t BatchRows(ExportContext& ctx) override {
+    return ctx.db().dialect().BatchesLookups() ? kBatchKeys : 0;
+  }
+
+  // Everything is prepared before the badge cursor opens: on PostgreSQL a
   // statement that fails to prepare inside the cursor's read transaction
   // would end it.
   void BeforeCursor(ExportContext& ctx) override {
+    const db::Dialect& dialect = ctx.db().dialect();
     // Errors of the map-flag lookup are ignored; a tolerant query keeps the
     // badge cursor usable after them.
-    bsvMapPrepared_ = ctx.db().Prepare(BsvMapSql(ctx.db().dialect()), {db::Int()}, {std::string()},
+    bsvMapPrepared_ = ctx.db().Prepare(BsvMapSql(dialect), {db::Int()}, {std::string()},
                                        db::Mode::kTolerant, bsvMap_);
+    const db::Column costCentre = db::Text(kLayout[kCostCentre].width);
+    const db::Column calendar = db::Text(kCalendarCapacity);
     if (kind_ == KstLookup::kKst) {
-      kstPrepared_ = ctx.db().Prepare(KstSql(), {db::Text(kLayout[kCostCentre].width)},
-                                      {std::string()}, db::Mode::kSmall, kst_);
+      kstPrepared_ =
+          ctx.db().Prepare(KstSql(), {costCentre}, {std::string()}, db::Mode::kSmall, kst_);
     } else if (kind_ == KstLookup::kKstKal) {
-      kstPrepared_ = ctx.db().Prepare(
-          KstKalSql(), {db::Text(kLayout[kCostCentre].width), db::Text(kCalendarCapacity)},
-          {std::string()}, db::Mode::kSmall, kst_);
+      kstPrepared_ = ctx.db().Prepare(KstKalSql(), {costCentre, calendar}, {std::string()},
+                                      db::Mode::kSmall, kst_);
     }
+    if (BatchRows(ctx) == 0) return;
+    bsvMapBatch_.Prepare(ctx.db(), BsvMapBatchSql(dialect), {db::Text(0), db::Int()});
+    if (kind_ == KstLookup::kKst) {
+      kstBatch_.Prepare(ctx.db(), KstBatchSql(false), {db::Text(0), costCentre});
+    } else if (kind_ == KstLookup::kKstKal) {
+      kstBatch_.Prepare(ctx.db(), KstBatchSql(true), {db::Text(0), costCentre, calendar});
+    }
+  }
+
+  Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
+    keys_.clear();
+    for (const db::Row& row : rows) {
+      const db::Field& pnr = row[kPersonnelColumn];
+      keys_.push_back(pnr.null ? std::string(kLayout[kPersonnel].initial) : pnr.text);
+    }
+    bsvMapBatch_.Run(keys_);
+    if (kind_ != KstLookup::kNone) kstBatch_.Run(keys_);
+    return Result::kDone;
   }
 
   Result OnRow(ExportContext& ctx, const db::Row& /*row*/, Record& record,
@@ -107,14 +137,28 @@ class PersonLookups : public RowHandler {
   }
 
  private:
+  // The batch's answer for the row's person, or else the person's own lookup.
+  static db::Status Read(const BatchLookup& batch, const db::Status& prepared, db::Query& single,
+                         const Record& record, db::Row& result) {
+    switch (batch.Find(record[kPersonnel], result)) {
+      case BatchLookup::Answer::kRow:
+        return db::kOk;
+      case BatchLookup::Answer::kNoRow:
+        return db::kNoData;
+      case BatchLookup::Answer::kUnknown:
+        break;
+    }
+    if (!prepared.ok()) return prepared;
+    return single.ReadOne({record[kPersonnel]}, result);
+  }
+
   // The map flag of the row's person; blank when the lookup finds no row,
   // several rows or fails. A value that needs more than one character stays
   // blank as well, so that the cost centre keeps its position.
   // Returns the lookup's status.
   db::Status SQLReadBsvMap(Record& record) {
-    if (!bsvMapPrepared_.ok()) return bsvMapPrepared_;
     db::Row result;
-    db::Status status = bsvMap_.ReadOne({record[kPersonnel]}, result);
+    db::Status status = Read(bsvMapBatch_, bsvMapPrepared_, bsvMap_, record, result);
     if (!status.ok()) return status;
     const long long value = result[0].integer;
     if (value >= 0 && value <= 9) record[kMapFlag] = std::to_string(value);
@@ -124,9 +168,8 @@ class PersonLookups : public RowHandler {
   // Cost centre (and calendar) of the row's person. Any status but 0 leaves
   // the fields as they are and is returned.
   db::Status SQLReadKst(Record& record) {
-    if (!kstPrepared_.ok()) return kstPrepared_;
     db::Row result;
-    db::Status status = kst_.ReadOne({record[kPersonnel]}, result);
+    db::Status status = Read(kstBatch_, kstPrepared_, kst_, record, result);
     if (!status.ok()) return status;
     record[kCostCentre] = result[0].text;
     // The column may hold more than the record's three characters: the
@@ -142,6 +185,9 @@ class PersonLookups : public RowHandler {
   db::Status bsvMapPrepared_;
   db::Query kst_;
   db::Status kstPrepared_;
+  BatchLookup bsvMapBatch_;
+  BatchLookup kstBatch_;
+  std::vector<std::string> keys_;
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& ctx, const std::string* selection) {
@@ -182,6 +228,17 @@ std::string BsvMapSql(const db::Dialect& d) {
   return "select  coalesce (BSVMAP,0)  from Qvs310Bsv where ((BsvPnr=:b2 and " + d.Date("BsvGvo") +
          "<=" + d.TodaySysdate() + ") and (" + d.Date("BsvGbi") + ">=" + d.TodaySysdate() +
          " or BsvGbi is null ))";
+}
+
+std::string BsvMapBatchSql(const db::Dialect& d) {
+  return "select BsvPnr ,coalesce (BSVMAP,0)  from Qvs310Bsv where ((BsvPnr in (" +
+         KeyPlaceholders() + ") and " + d.Date("BsvGvo") + "<=" + d.TodaySysdate() + ") and (" +
+         d.Date("BsvGbi") + ">=" + d.TodaySysdate() + " or BsvGbi is null ))";
+}
+
+std::string KstBatchSql(bool calendar) {
+  return std::string("select PstPnrNum ,PstZuoKst ") + (calendar ? ",PstBsvKal " : "") +
+         " from PERSONALSTAMM where PstPnrNum in (" + KeyPlaceholders() + ")";
 }
 
 std::string KstSql() { return "select PstZuoKst  from PERSONALSTAMM where PstPnrNum=:b2"; }

@@ -42,6 +42,10 @@ std::string CursorSql(const db::Dialect& dialect, const std::string& schema, boo
 // The per-person lookups (tables of the connection's current schema).
 std::string BsvMapSql(const db::Dialect& dialect);
 std::string KstSql();
+// The same lookups for a batch of persons (see export/batch_lookup.h): the
+// personnel number first; `calendar` adds the calendar.
+std::string BsvMapBatchSql(const db::Dialect& dialect);
+std::string KstBatchSql(bool calendar);
 std::string KstKalSql();
 
 // The full file runs the cost-centre lookup by product version (5.9: cost

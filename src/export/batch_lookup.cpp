@@ -1,0 +1,59 @@
+#include "export/batch_lookup.h"
+
+#include "base/text.h"
+
+namespace sstkez {
+
+std::string KeyPlaceholders(std::size_t first) {
+  std::string list;
+  for (std::size_t i = 0; i < kBatchKeys; ++i) {
+    if (i > 0) list += ',';
+    list += Format(":b%zu", first + i);
+  }
+  return list;
+}
+
+void BatchLookup::Prepare(db::Connection& connection, const std::string& sql,
+                          std::vector<db::Column> columns) {
+  rows_.clear();
+  answered_ = false;
+  // Tolerant: a failed batch must leave the open cursor usable, so that the
+  // rows' own statements can answer instead.
+  const std::vector<db::BindValue> bindTypes(kBatchKeys, std::string());
+  prepared_ =
+      connection.Prepare(sql, std::move(columns), bindTypes, db::Mode::kTolerant, query_).ok();
+}
+
+void BatchLookup::Run(std::span<const std::string> keys) {
+  rows_.clear();
+  answered_ = false;
+  if (!prepared_ || keys.empty() || keys.size() > kBatchKeys) return;
+  db::Binds binds(keys.begin(), keys.end());
+  binds.resize(kBatchKeys, keys.back());
+  if (!query_.Open(binds).ok()) return;
+  for (const std::string& key : keys) rows_.try_emplace(key);
+  db::Row row;
+  db::Status status;
+  while ((status = query_.Fetch(row)).code() == db::kOk) {
+    const auto found = rows_.find(row.front().text);
+    if (row.front().null || found == rows_.end()) break;
+    found->second.push_back(row);
+  }
+  query_.Close();
+  if (status.code() != db::kNoData) {
+    rows_.clear();
+    return;
+  }
+  answered_ = true;
+}
+
+BatchLookup::Answer BatchLookup::Find(const std::string& key, db::Row& row) const {
+  if (!answered_) return Answer::kUnknown;
+  const auto found = rows_.find(key);
+  if (found == rows_.end() || found->second.size() > 1) return Answer::kUnknown;
+  if (found->second.empty()) return Answer::kNoRow;
+  row.assign(found->second.front().begin() + 1, found->second.front().end());
+  return Answer::kRow;
+}
+
+}  // namespace sstkez

@@ -1,0 +1,51 @@
+// A per-row lookup sent once for a batch of cursor rows: one statement that
+// selects the key first, then the looked-up values, for up to kBatchKeys keys
+// bound as :b0, :b1, ... The rows it finds are kept per key; a key it cannot
+// answer for certain is left to the row's own statement.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "db/client.h"
+
+namespace sstkez {
+
+// Keys bound per execution; a shorter batch repeats its last key.
+inline constexpr std::size_t kBatchKeys = 500;
+
+// The placeholders of a key list: ":b<first>,:b<first+1>,..." (kBatchKeys).
+std::string KeyPlaceholders(std::size_t first = 0);
+
+class BatchLookup {
+ public:
+  // What Find knows about a key.
+  enum class Answer {
+    kRow,      // exactly one row: `row` holds it
+    kNoRow,    // the batch found none
+    kUnknown,  // ask the row's own statement: no batch ran, it failed, or
+               // the key has several rows
+  };
+
+  // Prepares `sql` for `columns` (the key column first, read as text). Must
+  // run before the cursor opens (a failed preparation inside PostgreSQL's
+  // read transaction would end it). A failure only turns batching off.
+  void Prepare(db::Connection& connection, const std::string& sql, std::vector<db::Column> columns);
+
+  // Looks up `keys` (at most kBatchKeys) in one execution. Any failure,
+  // including a row whose key is none of `keys`, leaves every key unknown.
+  void Run(std::span<const std::string> keys);
+
+  Answer Find(const std::string& key, db::Row& row) const;
+
+ private:
+  db::Query query_;
+  bool prepared_ = false;
+  bool answered_ = false;
+  std::map<std::string, std::vector<db::Row>, std::less<>> rows_;
+};
+
+}  // namespace sstkez
