@@ -366,11 +366,13 @@ TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
        "INSERT INTO QVS402ZKO (ZKONUM) VALUES ('A1');"
        "INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO) SELECT 'T' || g, 1, 'A1' FROM "
        "generate_series(10, 39) g;"
-       "INSERT INTO QVS1140TRM (TRMNAM, TRMSPR) SELECT 'T' || g, 1 FROM generate_series(10, 39) g;",
+       // A language per terminal: each terminal's first row needs a lookup.
+       "INSERT INTO QVS1140TRM (TRMNAM, TRMSPR) SELECT 'T' || g, g FROM generate_series(10, 39) g;",
        "INSERT INTO QVS132TT2 (TT2NUM, TT2TXT, TT2KRT, TT2FTG) VALUES (7, 'Feiertag', 'F', 1);"
        "INSERT INTO QVS133KA2 (KA2NUM, KA2DTM, KA2TTP) SELECT 1, CAST({TODAY} AS DATE) + g, 7 "
        "FROM generate_series(0, 49) g;"
-       "INSERT INTO QVS122DI2 (DI2KEY, DI2FNA, DI2SPR, DI2TXT) VALUES ('7#','TT2TXT',1,'Holiday');",
+       "INSERT INTO QVS122DI2 (DI2KEY, DI2FNA, DI2SPR, DI2TXT) SELECT '7#','TT2TXT',g,'Holiday' "
+       "FROM generate_series(10, 39) g;",
        Format("Fehler in Fkt. SQLReadTranslation(). RC: %ld", db::kConnectionLost), 277, "Holiday",
        false},
   };

@@ -1,5 +1,8 @@
 #include "files/terminal/ftg.h"
 
+#include <map>
+#include <utility>
+
 #include "base/text.h"
 #include "export/frame.h"
 
@@ -23,7 +26,9 @@ constexpr std::size_t kTranslationCapacity = 120;
 constexpr std::size_t kKeyCapacity = 4;
 constexpr std::size_t kDayTypeCapacity = 3;
 
-// The day-type text in the terminal's language, looked up for every row.
+// The day-type text in the terminal's language, looked up for every row, or,
+// where the dialect batches lookups, once per day type and language of a
+// tenant (a handful of keys for tens of thousands of rows).
 class Translations : public RowHandler {
  public:
   // Prepared once per tenant, before the holiday cursor opens; a failure
@@ -32,6 +37,8 @@ class Translations : public RowHandler {
     prepared_ =
         ctx.db().Prepare(TranslationSql(ctx.current.schema), {db::Text(kTranslationCapacity)},
                          {std::string(), std::string(), 0LL}, db::Mode::kTolerant, lookup_);
+    remember_ = ctx.db().dialect().BatchesLookups();
+    known_.clear();
   }
 
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
@@ -42,7 +49,7 @@ class Translations : public RowHandler {
         kKeyCapacity);
     const long long language = row[kLanguageColumn].null ? 0 : row[kLanguageColumn].integer;
     std::string translation;
-    const db::Status status = SQLReadTranslation(key, "TT2TXT", language, translation);
+    const db::Status status = ReadRemembered(key, language, translation);
     // A lookup that finds nothing or fails only means no translation; a
     // connection that is gone fails the file, so that the run reconnects.
     if (status.IsConnectionLoss()) {
@@ -54,6 +61,25 @@ class Translations : public RowHandler {
   }
 
  private:
+  // A translation read before for the same key and language, else the
+  // lookup's; only what a lookup found or did not find is remembered, a
+  // failed lookup is tried again for the next row.
+  db::Status ReadRemembered(const std::string& key, long long language, std::string& result) {
+    if (remember_) {
+      const auto found = known_.find({key, language});
+      if (found != known_.end()) {
+        result = found->second;
+        return db::kOk;
+      }
+    }
+    db::Status status = SQLReadTranslation(key, "TT2TXT", language, result);
+    if (remember_ && (status.code() == db::kOk || status.code() == db::kNullNoIndicator ||
+                      status.code() == db::kNoData)) {
+      known_.emplace(std::make_pair(key, language), result);
+    }
+    return status;
+  }
+
   // The first translation of `key` for `fieldName` in `language` into
   // `result` (empty when there is none, it is NULL, or the lookup fails);
   // returns the status of its fetch, or of the preparation or opening.
@@ -71,6 +97,8 @@ class Translations : public RowHandler {
 
   db::Query lookup_;
   db::Status prepared_;
+  bool remember_ = false;
+  std::map<std::pair<std::string, long long>, std::string> known_;
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& /*ctx*/, const std::string* /*selection*/) {
