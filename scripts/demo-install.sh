@@ -25,10 +25,11 @@ mkdir -p "$folder/Files" "$folder/Quorvanta_php/log" "$folder/transfer/ARVO" \
          "$folder/transfer/out" "$folder/db" "$folder/bin/sstkez"
 folder=$(cd "$folder" && pwd)
 
-# Schemas: QVSYSTEM and the demo tenants.
-sqlite3 "$folder/db/QVSYSTEM.db" < tests/fixtures/ddl_system.sql
+# Schemas: QVSYSTEM and the demo tenants, with the lookup indexes an
+# installation has on its key columns.
+cat tests/fixtures/ddl_system.sql tests/fixtures/indexes_system.sql | sqlite3 "$folder/db/QVSYSTEM.db"
 for tenant in M001 M002; do
-  sqlite3 "$folder/db/$tenant.db" < tests/fixtures/ddl_tenant.sql
+  cat tests/fixtures/ddl_tenant.sql tests/fixtures/indexes_tenant.sql | sqlite3 "$folder/db/$tenant.db"
 done
 # Demo rows: scripts/demo/NN-name.SCHEMA.sql runs in SCHEMA, in name order.
 for file in scripts/demo/*.sql; do

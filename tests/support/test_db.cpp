@@ -144,7 +144,7 @@ namespace {
 class SqliteDatabase : public TestDatabase {
  public:
   explicit SqliteDatabase(EngineKind kind) : TestDatabase(kind) {
-    Exec("QVSYSTEM", ReadFixture("ddl_system.sql"));
+    Exec("QVSYSTEM", ReadFixture("ddl_system.sql") + ReadFixture("indexes_system.sql"));
   }
   std::string service() const override {
     if (kind_ == EngineKind::kOdbcSqlite) {
@@ -169,7 +169,7 @@ class SqliteDatabase : public TestDatabase {
   }
 
   void CreateTenantSchema(const std::string& schema) override {
-    Exec(schema, ReadFixture("ddl_tenant.sql"));
+    Exec(schema, ReadFixture("ddl_tenant.sql") + ReadFixture("indexes_tenant.sql"));
   }
 
   void Admin(const std::string& sql) override { Exec("QVSYSTEM", sql); }
@@ -187,7 +187,7 @@ class PostgresDatabase : public TestDatabase {
     conn_ = PQconnectdb((base_ + " dbname=" + name_).c_str());
     EXPECT_EQ(PQstatus(conn_), CONNECTION_OK) << PQerrorMessage(conn_);
     Exec("public", "CREATE SCHEMA qvsystem");
-    Exec("QVSYSTEM", ReadFixture("ddl_system.sql"));
+    Exec("QVSYSTEM", ReadFixture("ddl_system.sql") + ReadFixture("indexes_system.sql"));
   }
   ~PostgresDatabase() override {
     PQfinish(conn_);
@@ -214,7 +214,7 @@ class PostgresDatabase : public TestDatabase {
 
   void CreateTenantSchema(const std::string& schema) override {
     Exec("public", "CREATE SCHEMA " + schema);
-    Exec(schema, ReadFixture("ddl_tenant.sql"));
+    Exec(schema, ReadFixture("ddl_tenant.sql") + ReadFixture("indexes_tenant.sql"));
   }
 
   void Admin(const std::string& sql) override { Run(base_ + " dbname=" + name_, sql); }

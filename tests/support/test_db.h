@@ -48,8 +48,9 @@ class TempDir {
 // back.
 std::string ExpandDates(const std::string& sql);
 
-// One installation: the system schema QVSYSTEM with the fixture tables, plus
-// tenant schemas on request.
+// One installation: the system schema QVSYSTEM with the fixture tables and
+// the lookup indexes installations have, plus tenant schemas (alike) on
+// request.
 class TestDatabase {
  public:
   // The installation for `kind`, with tables of tests/fixtures/ddl_system.sql.
