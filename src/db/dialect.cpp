@@ -206,10 +206,18 @@ std::string Dialect::LatestPerKey(std::string_view columns, std::string_view tab
     list += Format(engine_ == Engine::kSqlite ? "%s:b%zu" : "%s(:b%zu)", i > 0 ? "," : "", i);
   }
   if (engine_ == Engine::kSqlite) {
+    // The two text forms sort as their times do (a day's "YYYY-MM-DD" just
+    // before its "YYYY-MM-DD 00:00:00"), so the bare column serves the
+    // index: the latest text is the latest time, and a date-only value is
+    // compared as its midnight.
+    const std::string c(date);
+    const std::string last = "x.sstkez_last";
     return "select " + k + " ," + cols + "  from " + t + " ,(select " + k + " sstkez_key ,max(" +
-           day + ") sstkez_day  from " + t + "  where " + k + " in (" + list + ")" + also +
-           " and " + day + "<" + lim + " group by " + k + ") x  where " + k + "=x.sstkez_key" +
-           also + " and " + day + "=x.sstkez_day";
+           c + ") sstkez_last  from " + t + "  where " + k + " in (" + list + ")" + also + " and " +
+           c + "<" + lim + " and (length(" + c + ")>10 or " + c + "||' 00:00:00'<" + lim +
+           ") group by " + k + ") x  where " + k + "=x.sstkez_key" + also + " and " + c + " in (" +
+           last + " ," + last + "||' 00:00:00' ,case when substr(" + last +
+           ",12)='00:00:00' then substr(" + last + ",1,10) end)";
   }
   return "select " + k + " ," + cols +
          "  from (select distinct v.column1 sstkez_key ,(select max(" + day + ")  from " + t +

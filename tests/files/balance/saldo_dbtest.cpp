@@ -308,6 +308,26 @@ TEST_P(SaldoTest, DateRulesAndNullValues) {
        "('1001'," +
            Format("'%s 13:45:00'", LocalDate(-1, "%Y-%m-%d").c_str()) + ",1,60,0);",
        {{"W01", LocalDate(-1, "%Y%m%d")}, {"W02", "+     1,00"}}},
+      // Dates in both text forms SQLite holds: "YYYY-MM-DD" is its midnight.
+      {"holiday row at today's midnight in the long form counts",
+       "INSERT INTO QVS332UTG (UTGPNR, UTGDTM, UTGGUT) VALUES ('1001',{TODAY-3},1), ('1001'," +
+           Format("'%s 00:00:00'", LocalDate(0, "%Y-%m-%d").c_str()) + ",2);",
+       {{"W05", "+     2,00"}}},
+      {"day balance at today's midnight in the long form does not count",
+       "INSERT INTO QVS320TGB (TGBPNR, TGBDTM, TGBZTR, TGBSA1, TGBVT1) VALUES "
+       "('1001',{TODAY-1},1,60,0), ('1001'," +
+           Format("'%s 00:00:00'", LocalDate(0, "%Y-%m-%d").c_str()) + ",1,120,0);",
+       {{"W01", LocalDate(-1, "%Y%m%d")}, {"W02", "+     1,00"}}},
+      {"a time of day is later than the day's short form",
+       "INSERT INTO QVS327TAG (TAGPNR, TAGTAG, TAGAKP) VALUES ('1001',{TODAY-2},4), ('1001'," +
+           Format("'%s 08:00:00'", LocalDate(-2, "%Y-%m-%d").c_str()) +
+           ",5), ('1001',{TODAY-3},6);",
+       {{"Akp", "    5"}}},
+      {"the long form of an earlier midnight is not later than a later short form",
+       "INSERT INTO QVS327TAG (TAGPNR, TAGTAG, TAGAKP) VALUES ('1001'," +
+           Format("'%s 00:00:00'", LocalDate(-3, "%Y-%m-%d").c_str()) +
+           ",4), ('1001',{TODAY-2},5);",
+       {{"Akp", "    5"}}},
       {"NULL sum in one day balance",
        "INSERT INTO QVS320TGB (TGBPNR, TGBDTM, TGBZTR, TGBSA1, TGBVT1, TGBSA2, TGBVT2, TGBSA3, "
        "TGBVT3) VALUES ('1001',{TODAY-1},1,60,0,NULL,5,30,0);",
