@@ -241,8 +241,8 @@ std::string TagesPlanSql(const db::Dialect& dialect) {
 
 std::string ZoneCursorSql(const db::Dialect& dialect, bool selective) {
   return "select distinct ZLSTRM Terminal ," + terminal::ReaderNumber(dialect) +
-         " Leser ,BAKWTG TagNr ,ZBRZZZ Zeitzone ,CASE WHEN length(ZLSTRM)<255 and ZLSLES between 0 and "
-         "99 and BAKWTG between 0 and 9 THEN 1 ELSE 0 END Exact " +
+         " Leser ,BAKWTG TagNr ,ZBRZZZ Zeitzone ,CASE WHEN length(ZLSTRM)<255 and "
+         "ZLSLES between 0 and 99 and BAKWTG between 0 and 9 THEN 1 ELSE 0 END Exact " +
          ReaderDaysFromWhere(dialect) + " and ZBRTTP=KALTTP" +
          (selective ? " and ZKONUM=:b0" : "") + "  order by Terminal ,Leser ,TagNr ,Zeitzone";
 }
