@@ -48,8 +48,22 @@ std::string Dialect::DayWindow(std::string_view column, int lastDay) const {
     return Format("%s>=to_date(SYSDATE) and %s<=to_date((SYSDATE%+d))", c.c_str(), c.c_str(),
                   lastDay);
   }
-  const std::string day = Date(column);
-  return day + ">=" + Today() + " and " + day + "<=" + AddDays(Today(), lastDay);
+  if (engine_ == Engine::kSqlite) {
+    // 'D' and 'D 00:00:00' both sort at or after 'D'; the last day's
+    // 'D HH:MM:SS' after its midnight, as datetime() has it.
+    return Format(
+        "%s>=date('now','localtime') and %s<=datetime('now','localtime','start of day',"
+        "'%+d days')",
+        c.c_str(), c.c_str(), lastDay);
+  }
+  return c + ">=" + Today() + " and " + c + "<=" + AddDays(Today(), lastDay);
+}
+
+std::string Dialect::SameDate(std::string_view column, std::string_view lookedUp) const {
+  const std::string a(column), b(lookedUp);
+  if (engine_ != Engine::kSqlite) return a + "=" + b;
+  return b + " in (date(" + a + "),datetime(" + a + ")) and datetime(" + a + ")=datetime(" + b +
+         ")";
 }
 
 std::string Dialect::Now() const {

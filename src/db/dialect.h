@@ -40,8 +40,14 @@ class Dialect {
   std::string TodayCurrentDate() const;
 
   // The day column `column` lies from today to today + `lastDay` (engine's
-  // date), both included.
+  // date), both included. SQLite compares the column bare, with bounds right
+  // for both text forms, so that an index on it serves.
   std::string DayWindow(std::string_view column, int lastDay) const;
+
+  // The date columns `column` and `lookedUp` hold the same date and time.
+  // SQLite compares `lookedUp` bare with both text forms of `column`, so that
+  // an index on `lookedUp` serves, and keeps datetime() for the exact match.
+  std::string SameDate(std::string_view column, std::string_view lookedUp) const;
 
   // `expr` plus `days` days (days may be negative).
   std::string AddDays(std::string_view expr, int days) const;

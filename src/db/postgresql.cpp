@@ -167,8 +167,9 @@ class PostgresqlBackend : public Backend {
   void Close(Stmt& s) override {
     if (s.declared) {
       s.declared = false;
+      // The last cursor is closed by the commit that ends its transaction.
       try {
-        if (!aborted_) *session << "CLOSE " + s.cursorName;
+        if (!aborted_ && openStreams_ > 1) *session << "CLOSE " + s.cursorName;
       } catch (const std::exception&) {
         aborted_ = true;
       }

@@ -1,5 +1,9 @@
 #include "files/terminal/mgsst20p.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "base/text.h"
 #include "export/frame.h"
 #include "files/terminal/terminal_sql.h"
@@ -34,18 +38,122 @@ std::string ReaderDaysFromWhere(const db::Dialect& dialect) {
 
 // Per terminal-day row: its time zones, and per zone its opening hours. A day
 // without any time zone gives one record with the three time fields blank.
+// Where the dialect batches lookups, the time zones come from one cursor in
+// the terminal-day order, merged with it, and the hours of a zone are read
+// once per writer call; the one-by-one statements serve the rows whose bound
+// values would differ from the stored ones (a cut name, a character
+// Windows-1252 lacks, a reader or day number out of range).
 class ReaderDays : public RowHandler {
  public:
-  explicit ReaderDays(bool update)
-      : openPlanFailure_(update ? "Fehler in Fkt. SQLFetchS20PTagesPlan(). RC: %ld"
-                                // The full writer reports a failed open as a fetch.
-                                : "Fehler in Fkt. SQLFetchS20P(). RC: %ld") {}
+  explicit ReaderDays(const std::string* selection)
+      : selection_(selection),
+        openPlanFailure_(selection != nullptr ? "Fehler in Fkt. SQLFetchS20PTagesPlan(). RC: %ld"
+                                              // The full writer reports a failed open as a fetch.
+                                              : "Fehler in Fkt. SQLFetchS20P(). RC: %ld") {}
 
-  Result OnRow(ExportContext& ctx, const db::Row& /*row*/, Record& record,
-               OutputFile& out) override {
+  Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
+    if (!ctx.db().dialect().BatchesLookups()) return LookUp(ctx, record, out);
+    return Merge(ctx, row, record, out);
+  }
+
+  void AfterCursor(ExportContext& /*ctx*/) override { zones_.Close(); }
+
+ private:
+  enum PlanColumn { kPlanTerminal, kPlanReader, kPlanDay, kPlanZone, kPlanExact };
+
+  // The time zones of the day from the merged cursor.
+  Result Merge(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) {
+    if (!zonesOpen_) {
+      zonesOpen_ = true;
+      db::Binds binds;
+      if (selection_ != nullptr) binds.emplace_back(*selection_);
+      const db::Status status =
+          db::OpenQuery(ctx.db(), zones_, ZoneCursorSql(ctx.db().dialect(), selection_ != nullptr),
+                        {db::Text(kLayout[kTerminal].width), db::Text(kLayout[kReader].width),
+                         db::Int(), db::Text(kZoneCapacity), db::Int()},
+                        binds, db::Mode::kStream);
+      if (!status.ok()) return Fail(ctx, openPlanFailure_, status);
+      if (const Result result = NextZone(ctx); result != Result::kDone) return result;
+    }
+    bool exact = !row[0].null && !row[2].null && Exact(record[kTerminal], row[2].integer);
+    dayZones_.clear();
+    while (haveZone_ && zone_[kPlanTerminal].text == record[kTerminal] &&
+           zone_[kPlanReader].text == record[kReader] &&
+           zone_[kPlanDay].integer == row[2].integer) {
+      exact = exact && zone_[kPlanExact].integer == 1 &&
+              Exact(zone_[kPlanTerminal].text, zone_[kPlanDay].integer);
+      dayZones_.push_back(zone_[kPlanZone].text);
+      if (const Result result = NextZone(ctx); result != Result::kDone) return result;
+    }
+    if (!exact) return LookUp(ctx, record, out);
+    for (const std::string& zone : dayZones_) {
+      record[kTimeZone] = Cut(zone, kLayout[kTimeZone].width);
+      if (const Result result = WriteHours(ctx, zone, record, out); result != Result::kDone) {
+        return result;
+      }
+    }
+    if (!dayZones_.empty()) return Result::kDone;
+    return WriteBlank(record, out);
+  }
+
+  // Whether a terminal-day key is bound as it is stored: no cut terminal,
+  // none with a character Windows-1252 lacks (it arrives as "?"), one digit
+  // for the day. The zone cursor checks the reader too.
+  static bool Exact(const std::string& terminal, long long day) {
+    return terminal.size() < kLayout[kTerminal].width && terminal.find('?') == std::string::npos &&
+           day >= 0 && day <= 9;
+  }
+
+  Result NextZone(ExportContext& ctx) {
+    const db::Status status = zones_.Next(zone_);
+    haveZone_ = status.ok();
+    if (haveZone_ || status.code() == db::kNoData) return Result::kDone;
+    return Fail(ctx, openPlanFailure_, status);
+  }
+
+  // The records of one zone, its hours read at its first use in the call.
+  Result WriteHours(ExportContext& ctx, const std::string& zone, Record& record, OutputFile& out) {
+    const auto known = hoursOfZone_.find(zone);
+    if (known != hoursOfZone_.end()) {
+      for (const auto& [from, to] : known->second) {
+        record[kOpenFrom] = from;
+        record[kOpenTo] = to;
+        if (out.Write(record) != Result::kDone) return Result::kFileFailed;
+      }
+      return Result::kDone;
+    }
+    db::Status status = db::OpenQuery(ctx.db(), hoursQuery_, UhrZeitSql(ctx.db().dialect()),
+                                      {db::Text(4), db::Text(4)}, {zone}, db::Mode::kSmall);
+    if (!status.ok()) return Fail(ctx, "Fehler in Fkt. SQLOpenS20PUhrZeit(). RC: %ld", status);
+    std::vector<std::pair<std::string, std::string>> written;
+    db::Row hoursRow;
+    while ((status = hoursQuery_.Next(hoursRow)).ok()) {
+      if (hoursRow[0].text.empty()) continue;
+      record[kOpenFrom] = hoursRow[0].text;
+      record[kOpenTo] = hoursRow[1].text;
+      if (out.Write(record) != Result::kDone) return Result::kFileFailed;
+      written.emplace_back(record[kOpenFrom], record[kOpenTo]);
+    }
+    if (status.code() != db::kNoData) {
+      return Fail(ctx, "Fehler in Fkt. SQLFetchS20PUhrZeit(). RC: %ld", status);
+    }
+    hoursQuery_.Close();
+    hoursOfZone_.emplace(zone, std::move(written));
+    return Result::kDone;
+  }
+
+  static Result WriteBlank(Record& record, OutputFile& out) {
+    record[kTimeZone].clear();
+    record[kOpenFrom].clear();
+    record[kOpenTo].clear();
+    return out.Write(record);
+  }
+
+  // The one-by-one statements: the day's zones, then per zone its hours.
+  Result LookUp(ExportContext& ctx, Record& record, OutputFile& out) {
     const db::Dialect& dialect = ctx.db().dialect();
     db::Status status =
-        db::OpenQuery(ctx.db(), plan_, TagesPlanSql(dialect), {db::Text(30)},
+        db::OpenQuery(ctx.db(), plan_, TagesPlanSql(dialect), {db::Text(kZoneCapacity)},
                       {record[kTerminal], record[kReader], record[kDayNumber]}, db::Mode::kSmall);
     if (!status.ok()) return Fail(ctx, openPlanFailure_, status);
     bool anyZone = false;
@@ -55,11 +163,11 @@ class ReaderDays : public RowHandler {
       // The zone is looked up whole; the record holds its first five characters.
       const std::string zone = zoneRow[0].text;
       record[kTimeZone] = Cut(zone, kLayout[kTimeZone].width);
-      status = db::OpenQuery(ctx.db(), hours_, UhrZeitSql(dialect), {db::Text(4), db::Text(4)},
+      status = db::OpenQuery(ctx.db(), hoursQuery_, UhrZeitSql(dialect), {db::Text(4), db::Text(4)},
                              {zone}, db::Mode::kSmall);
       if (!status.ok()) return Fail(ctx, "Fehler in Fkt. SQLOpenS20PUhrZeit(). RC: %ld", status);
       db::Row hoursRow;
-      while ((status = hours_.Next(hoursRow)).ok()) {
+      while ((status = hoursQuery_.Next(hoursRow)).ok()) {
         record[kOpenFrom] = hoursRow[0].text;
         record[kOpenTo] = hoursRow[1].text;
         if (!record[kOpenFrom].empty() && out.Write(record) != Result::kDone) {
@@ -69,35 +177,41 @@ class ReaderDays : public RowHandler {
       if (status.code() != db::kNoData) {
         return Fail(ctx, "Fehler in Fkt. SQLFetchS20PUhrZeit(). RC: %ld", status);
       }
-      hours_.Close();
+      hoursQuery_.Close();
     }
     if (status.code() != db::kNoData) {
       return Fail(ctx, "Fehler in Fkt. SQLFetchS20PTagesPlan(). RC: %ld", status);
     }
     plan_.Close();
     if (anyZone) return Result::kDone;
-    record[kTimeZone].clear();
-    record[kOpenFrom].clear();
-    record[kOpenTo].clear();
-    return out.Write(record);
+    return WriteBlank(record, out);
   }
 
- private:
   // Closes the nested queries from the innermost outwards.
   Result Fail(ExportContext& ctx, const char* format, const db::Status& status) {
     LogStatus(ctx, format, status);
-    hours_.Close();
+    hoursQuery_.Close();
     plan_.Close();
+    zones_.Close();
     return Result::kDbFailed;
   }
 
+  static constexpr std::size_t kZoneCapacity = 30;
+
+  const std::string* selection_;
   const char* openPlanFailure_;
   db::Query plan_;  // prepared at its first use in a writer call
-  db::Query hours_;
+  db::Query hoursQuery_;
+  db::Query zones_;  // the merged cursor, opened at the first row
+  bool zonesOpen_ = false;
+  bool haveZone_ = false;
+  db::Row zone_;
+  std::vector<std::string> dayZones_;
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> hoursOfZone_;
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& /*ctx*/, const std::string* selection) {
-  return std::make_unique<ReaderDays>(selection != nullptr);
+  return std::make_unique<ReaderDays>(selection);
 }
 
 constexpr UpdateFile kUpdate = {
@@ -123,6 +237,14 @@ std::string TagesPlanSql(const db::Dialect& dialect) {
   return "select distinct ZBRZZZ " + ReaderDaysFromWhere(dialect) +
          " and ZLSTRM=:b0 and ZLSLES=:b1 and ZBRTTP=KALTTP and bakwtg=:b2" +
          dialect.TieBreak("  order by ZBRZZZ");
+}
+
+std::string ZoneCursorSql(const db::Dialect& dialect, bool selective) {
+  return "select distinct ZLSTRM Terminal ," + terminal::ReaderNumber(dialect) +
+         " Leser ,BAKWTG TagNr ,ZBRZZZ Zeitzone ,CASE WHEN length(ZLSTRM)<255 and "
+         "ZLSLES between 0 and 99 and BAKWTG between 0 and 9 THEN 1 ELSE 0 END Exact " +
+         ReaderDaysFromWhere(dialect) + " and ZBRTTP=KALTTP" +
+         (selective ? " and ZKONUM=:b0" : "") + "  order by Terminal ,Leser ,TagNr ,Zeitzone";
 }
 
 std::string UhrZeitSql(const db::Dialect& dialect) {

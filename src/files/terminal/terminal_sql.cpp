@@ -10,8 +10,7 @@ std::string Active(std::string_view statusColumn) {
 std::string ReaderNumber(const db::Dialect& dialect) { return dialect.ZeroPadded("ZLSLES", "09"); }
 
 std::string CalendarWindow(const db::Dialect& dialect) {
-  return dialect.DayWindow("KALDTM", 6) + " and " + dialect.Date("KALDTM") + "=" +
-         dialect.Date("BAKDTM");
+  return dialect.DayWindow("KALDTM", 6) + " and " + dialect.SameDate("KALDTM", "BAKDTM");
 }
 
 }  // namespace sstkez::terminal

@@ -71,6 +71,26 @@ const Case kCases[] = {
          Line("M1", "10", "5") + Line("M1", "10", "6") + Line("M1", "10", "7") +
          Line(kLongName, "12", "1", "Z1", "0730", "1200") + Line(kLongName, "12", "5") +
          Line(kLongName, "12", "6") + Line(kLongName, "12", "7")},
+    // The zones are looked up by the record's values: a longer name is looked
+    // up cut and finds none.
+    {"a terminal name longer than the field finds no time zones",
+     "INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES ('" +
+         std::string(300, 'L') +
+         "', 7, 'A1', NULL, NULL); INSERT INTO QVS404ZBR (ZBRZBK, ZBRZKO, ZBRZZZ, ZBRTTP, ZBRZTB, "
+         "ZBRSTA) VALUES ('K1', 'A1', 'Z1', 1, NULL, NULL);",
+     Line(std::string(255, 'L'), "07", "1") + Line(std::string(255, 'L'), "07", "5") +
+         Line(std::string(255, 'L'), "07", "6") + Line(std::string(255, 'L'), "07", "7")},
+    // A character Windows-1252 lacks arrives as "?", and the zones of the
+    // terminal named so are found for both.
+    {"a terminal name with a character Windows-1252 lacks finds the zones of its \"?\" twin",
+     "INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES "
+     "('T\u03b1', 7, 'A1', NULL, NULL), ('T?', 7, 'A1', 'K2', NULL);"
+     "INSERT INTO QVS404ZBR (ZBRZBK, ZBRZKO, ZBRZZZ, ZBRTTP, ZBRZTB, ZBRSTA) VALUES "
+     "('K1', 'A1', 'Z1', 1, NULL, NULL), ('K2', 'A1', 'Z2', 1, NULL, NULL);",
+     Line("T?", "07", "1") + Line("T?", "07", "5", "Z2", "1300", "2400") + Line("T?", "07", "6") +
+         Line("T?", "07", "7") + Line("T?", "07", "1") +
+         Line("T?", "07", "5", "Z2", "1300", "2400") + Line("T?", "07", "6") +
+         Line("T?", "07", "7")},
 };
 
 class Mgsst20pTest : public EngineTest {};
