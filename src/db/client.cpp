@@ -122,8 +122,11 @@ long RowFrom(const Stmt& s, std::size_t k, Row& row) {
   long status = kOk;
   row.resize(s.columns.size());
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
+    // Reset in place: the text keeps its storage from the row before.
     Field& f = row[i];
-    f = Field{};
+    f.text.clear();
+    f.integer = 0;
+    f.real = 0;
     f.null = s.indicators[i][k] == soci::i_null;
     if (f.null) {
       if (!s.columns[i].indicator) status = kNullNoIndicator;
@@ -131,7 +134,7 @@ long RowFrom(const Stmt& s, std::size_t k, Row& row) {
     }
     switch (s.columns[i].type) {
       case ColumnType::kText: {
-        f.text = Utf8ToCp1252(s.textOut[i][k]);
+        Utf8ToCp1252(s.textOut[i][k], f.text);
         if (s.columns[i].capacity > 0 && f.text.size() > s.columns[i].capacity) {
           f.text.resize(s.columns[i].capacity);
         }

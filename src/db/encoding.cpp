@@ -37,8 +37,16 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 
 std::string Utf8ToCp1252(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
+  Utf8ToCp1252(utf8, out);
+  return out;
+}
+
+void Utf8ToCp1252(std::string_view utf8, std::string& out) {
+  // Most texts are plain ASCII: copied whole.
   std::size_t i = 0;
+  while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+  out.assign(utf8.substr(0, i));
+  if (i == utf8.size()) return;
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     if (lead < 0x80) {
@@ -76,7 +84,6 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     out += FromCodePoint(cp);
     i += length;
   }
-  return out;
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {

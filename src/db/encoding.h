@@ -10,6 +10,8 @@ namespace sstkez::db {
 // UTF-8 to Windows-1252; characters Windows-1252 lacks, and malformed
 // sequences, become "?".
 std::string Utf8ToCp1252(std::string_view utf8);
+// The same into `out`, reusing its storage.
+void Utf8ToCp1252(std::string_view utf8, std::string& out);
 
 // Windows-1252 to UTF-8. The five undefined bytes become U+FFFD.
 std::string Cp1252ToUtf8(std::string_view text);

@@ -37,7 +37,7 @@ void BatchLookup::Run(std::span<const std::string> keys) {
   while ((status = query_.Fetch(row)).code() == db::kOk) {
     const auto found = rows_.find(row.front().text);
     if (row.front().null || found == rows_.end()) break;
-    found->second.push_back(row);
+    if (found->second.rows++ == 0) found->second.first.assign(row.begin() + 1, row.end());
   }
   query_.Close();
   if (status.code() != db::kNoData) {
@@ -50,9 +50,9 @@ void BatchLookup::Run(std::span<const std::string> keys) {
 BatchLookup::Answer BatchLookup::Find(const std::string& key, db::Row& row) const {
   if (!answered_) return Answer::kUnknown;
   const auto found = rows_.find(key);
-  if (found == rows_.end() || found->second.size() > 1) return Answer::kUnknown;
-  if (found->second.empty()) return Answer::kNoRow;
-  row.assign(found->second.front().begin() + 1, found->second.front().end());
+  if (found == rows_.end() || found->second.rows > 1) return Answer::kUnknown;
+  if (found->second.rows == 0) return Answer::kNoRow;
+  row = found->second.first;
   return Answer::kRow;
 }
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/client.h"
@@ -45,7 +45,12 @@ class BatchLookup {
   db::Query query_;
   bool prepared_ = false;
   bool answered_ = false;
-  std::map<std::string, std::vector<db::Row>, std::less<>> rows_;
+  // Per key: how many rows, and the first one (without the key column).
+  struct Found {
+    std::size_t rows = 0;
+    db::Row first;
+  };
+  std::unordered_map<std::string, Found> rows_;
 };
 
 }  // namespace sstkez
