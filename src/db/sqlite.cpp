@@ -28,11 +28,12 @@ class SqliteBackend : public Backend {
     }
     session = std::make_unique<soci::session>(*soci::factory_sqlite3(), "db=:memory: timeout=30");
     *session << "ATTACH DATABASE :b0 AS qvsystem", soci::use(system);
-    // 8 MiB of page cache per attached file: a streaming read and the
-    // per-row lookups need no more (measured: same times as with 256 MiB,
-    // peak memory of SLD and MST at 50,000 badges 32 MB instead of 168 and
-    // 86 MB).
-    *session << "PRAGMA qvsystem.cache_size=-8192";
+    // 4 MiB of page cache per attached file: a streaming read and the
+    // per-row lookups need no more (measured at 50,000 badges: every file
+    // type as fast as with 8 MiB, itself as fast as with 256 MiB; peak memory
+    // at 200,000 badges of MDT 25 MB and MST 26 MB instead of 34 and 35 MB
+    // with 8 MiB, whose caches fill).
+    *session << "PRAGMA qvsystem.cache_size=-4096";
     return kOk;
   }
 
@@ -54,7 +55,7 @@ class SqliteBackend : public Backend {
       return Status(kInvalidSchemaName, "schema " + upper + " not found: " + path);
     }
     *session << "ATTACH DATABASE :b0 AS " + upper, soci::use(path);
-    *session << "PRAGMA " + upper + ".cache_size=-8192";
+    *session << "PRAGMA " + upper + ".cache_size=-4096";
     attached_ = upper;
     return kOk;
   }
