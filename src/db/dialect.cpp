@@ -22,6 +22,52 @@ std::string Dialect::Date(std::string_view column) const {
   return std::string(column);
 }
 
+namespace {
+
+// `expr` as SQLite's datetime() text; left as it is when it is one call of
+// datetime() already.
+std::string AsDateTime(const std::string& expr) {
+  const std::string call = "datetime(";
+  if (expr.rfind(call, 0) == 0 && expr.back() == ')') {
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = call.size() - 1; i < expr.size(); ++i) {
+      const char c = expr[i];
+      if (c == '\'') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '(') ++depth;
+      if (c == ')' && --depth == 0) {
+        if (i + 1 == expr.size()) return expr;
+        break;
+      }
+    }
+  }
+  return "datetime(" + expr + ")";
+}
+
+}  // namespace
+
+std::string Dialect::DateFrom(std::string_view column, std::string_view bound) const {
+  const std::string c(column), b(bound);
+  if (engine_ != Engine::kSqlite) return c + " >= " + b;
+  // 'D' and 'D 00:00:00' both sort at or after 'D'; any later time of day
+  // is compared in full.
+  return c + " >= replace(" + AsDateTime(b) + ",' 00:00:00','')";
+}
+
+std::string Dialect::DateUntil(std::string_view column, std::string_view bound) const {
+  const std::string c(column), b(bound);
+  if (engine_ != Engine::kSqlite) return c + " <= " + b;
+  // 'D' sorts before 'D HH:MM:SS', as midnight lies at or before any time.
+  return c + " <= " + AsDateTime(b);
+}
+
+std::string Dialect::DateOn(std::string_view column, std::string_view bound) const {
+  const std::string c(column), b(bound);
+  if (engine_ != Engine::kSqlite) return c + " = " + b;
+  return "(" + DateFrom(column, bound) + " and " + DateUntil(column, bound) + ")";
+}
+
 std::string Dialect::Today() const {
   switch (engine_) {
     case Engine::kSqlite:

@@ -24,9 +24,22 @@ class Dialect {
   // statements existing installations run, one row at a time.
   bool BatchesLookups() const { return engine_ != Engine::kOracle; }
 
+  // Whether statements are sent as the texts existing installations run
+  // (Oracle). The other engines get texts written for their planners, which
+  // give the same rows.
+  bool RunsInstalledTexts() const { return engine_ == Engine::kOracle; }
+
   // A date or timestamp column as the engine compares it. SQLite stores dates
   // as text in two forms; datetime() brings both to one.
   std::string Date(std::string_view column) const;
+
+  // The date or timestamp column `column`, left bare so that an index on it
+  // serves, at or after, at or before, or on the date or timestamp `bound`,
+  // as Date(column) compares. SQLite compares the stored text: a bound at
+  // midnight is taken as its day, which both text forms of that day reach.
+  std::string DateFrom(std::string_view column, std::string_view bound) const;
+  std::string DateUntil(std::string_view column, std::string_view bound) const;
+  std::string DateOn(std::string_view column, std::string_view bound) const;
 
   // The current date without time of day, and the current date and time
   // (engine's clock, local time).

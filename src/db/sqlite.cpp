@@ -29,9 +29,10 @@ class SqliteBackend : public Backend {
     session = std::make_unique<soci::session>(*soci::factory_sqlite3(), "db=:memory: timeout=30");
     *session << "ATTACH DATABASE :b0 AS qvsystem", soci::use(system);
     // 4 MiB of page cache per attached file: a streaming read and the
-    // batched lookups need no more (measured at 50,000 badges: IDN, SLD and
-    // MST as fast as with 8 MiB, peak memory 25 MB instead of 32 MB; 2 MiB
-    // made IDN slower).
+    // batched lookups need no more (measured at 50,000 badges: every file
+    // type as fast as with 8 MiB, itself as fast as with 256 MiB; peak memory
+    // at 200,000 badges at most 26 MB, where 8 MiB caches fill to 35 MB;
+    // 2 MiB made IDN slower).
     *session << "PRAGMA qvsystem.cache_size=-4096";
     return kOk;
   }

@@ -3,6 +3,7 @@
 #include "db/client.h"
 #include "db/session.h"
 #include "export/frame.h"
+#include "files/absence/test_dates.h"
 #include "files/master/idstamm.h"
 #include "files/master/mnd.h"
 #include "files/terminal/ftg.h"
@@ -119,6 +120,74 @@ TEST_P(ClientTest, TolerantLookupInsideOpenCursor) {
 TEST_P(ClientTest, DialectOfTheConnectedEngine) {
   Harness h(*db);
   EXPECT_EQ(h.ctx.db().dialect().engine(), testing::SqlEngine(GetParam()));
+}
+
+// The bare comparisons of a date column hold where the timestamps compare
+// so: every value in both text forms at and around midnight, against every
+// other one as the bound and against today.
+TEST_P(ClientTest, BareDateComparisons) {
+  struct Value {
+    std::string sql;
+    long seconds;  // from today's midnight
+  };
+  std::vector<Value> values;
+  std::string rows;
+  for (int offset : {-1, 0, 1}) {
+    const testing::TestDay day = testing::Day(offset);
+    const struct {
+      const char* time;
+      long seconds;
+    } times[] = {
+        {"", 0}, {"00:00:00", 0}, {"00:00:01", 1}, {"12:00:00", 43200}, {"23:59:59", 86399}};
+    for (const auto& t : times) {
+      values.push_back({*t.time ? testing::At(day, t.time) : day.sql, offset * 86400L + t.seconds});
+      const int id = static_cast<int>(values.size()) - 1;
+      rows += Format("INSERT INTO QVS133BAK (BAKDTM, BAKWTG) VALUES (%s, %d);\n",
+                     values.back().sql.c_str(), id);
+      rows += Format("INSERT INTO QVS133KAL (KALNUM, KALDTM) VALUES (%d, %s);\n", id,
+                     values.back().sql.c_str());
+    }
+  }
+  db->Exec("QVSYSTEM", rows);
+  Harness h(*db);
+  db::Connection& c = h.ctx.db();
+  const db::Dialect& d = c.dialect();
+  using Holds = bool (*)(long value, long bound);
+  const struct {
+    const char* name;
+    std::string condition;
+    bool today;  // the bound is today, not KALDTM
+    Holds holds;
+  } cases[] = {
+      {"from", d.DateFrom("BAKDTM", "KALDTM"), false, [](long v, long b) { return v >= b; }},
+      {"until", d.DateUntil("BAKDTM", "KALDTM"), false, [](long v, long b) { return v <= b; }},
+      {"on", d.DateOn("BAKDTM", "KALDTM"), false, [](long v, long b) { return v == b; }},
+      {"from today", d.DateFrom("BAKDTM", d.Today()), true, [](long v, long b) { return v >= b; }},
+      {"until today", d.DateUntil("BAKDTM", d.Today()), true,
+       [](long v, long b) { return v <= b; }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::string> expected;
+    for (std::size_t v = 0; v < values.size(); ++v) {
+      for (std::size_t b = 0; b < values.size(); ++b) {
+        if (k.holds(values[v].seconds, k.today ? 0 : values[b].seconds)) {
+          expected.push_back(Format("%zu %zu", v, b));
+        }
+      }
+    }
+    db::Query q;
+    ASSERT_EQ(c.Prepare("select BAKWTG, KALNUM from QVSYSTEM.QVS133BAK, QVSYSTEM.QVS133KAL where " +
+                            k.condition + " order by BAKWTG, KALNUM",
+                        {db::Int(), db::Int()}, {}, db::Mode::kStream, q),
+              db::kOk);
+    ASSERT_EQ(q.Open(), db::kOk);
+    std::vector<std::string> found;
+    db::Row row;
+    while (q.Fetch(row) == db::kOk)
+      found.push_back(Format("%lld %lld", row[0].integer, row[1].integer));
+    EXPECT_EQ(found, expected) << k.condition;
+  }
 }
 
 // Texts arrive whole and unchanged: multi-byte characters filling a

@@ -23,9 +23,9 @@ void Adjust(const db::Row& /*row*/, Record& record) {
   record[kStatus] = MapStatus(record[kStatus]);
 }
 
-}  // namespace
-
-std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*selective*/) {
+// The text existing installations run: all four tables in one join, the day
+// records checked with exists.
+std::string InstalledSql(const db::Dialect& d, const std::string& schema) {
   const std::string today = d.TodayCurrentDate();
   const std::string day = d.Date("BAKDTM");
   const std::string recordDay = d.Date("ZTGVON");
@@ -49,6 +49,32 @@ std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*se
          // rows that agree on both (not on Oracle, see Dialect::TieBreak).
          " order by 2, 1" +
          d.TieBreak(", 7, 5, 3, 6");
+}
+
+}  // namespace
+
+// The same rows for the planners of SQLite and PostgreSQL: from the tenant's
+// valid badges to their absences and the calendar days each covers, every
+// day's record looked up on its own through the index on person and day (a
+// scalar subquery: as exists, PostgreSQL would join it with all day records).
+// Dates are compared bare where an index serves.
+std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*selective*/) {
+  if (d.RunsInstalledTexts()) return InstalledSql(d, schema);
+  const std::string today = d.TodayCurrentDate();
+  return "select distinct " + d.DateText("BAKDTM", "dd.mm.yyyy") +
+         " Datum ,ASWNUM AswNum ,FCDTXT FcdTxt ,' ' Konstante ,BVFGEN BvfGen ,FCDKRT FcdKrt ,"
+         "FCDNUM FcdNum from QVSYSTEM.QVS301ASW join " +
+         schema + ".QVS382BVF on BVFPNR = ASWPNR join " + schema +
+         ".QVS131FCD on FCDNUM = BVFFC1 join QVSYSTEM.QVS133BAK on " +
+         d.DateFrom("BAKDTM", "BVFVON") + " and " + d.DateUntil("BAKDTM", "BVFBIS") +
+         " where ASWMND = :b0 and " + d.DateUntil("ASWGVO", today) + " and (ASWGBI is null or " +
+         d.DateFrom("ASWGBI", today) + ") and BVFGEN in (2, 3, 5, 7, 9, 10) and " +
+         d.DateFrom("BVFBIS", d.MonthStartAtNow(15)) +
+         " and FCDKRT is not null and FCDKRT > ' ' and (select 1 from " + schema +
+         ".QVS329ZTG join " + schema + ".QVS140AZV on AZVNUM = ZTGAZT where ZTGPNR = BVFPNR and " +
+         d.DateOn("ZTGVON", "BAKDTM") + " and " + d.Date("AZVGVO") + " <= " + d.Date("ZTGVON") +
+         " and (AZVGBI is null or " + d.Date("AZVGBI") + " >= " + d.Date("ZTGVON") +
+         ") and AZVSOL > 0 limit 1) is not null order by 2, 1" + d.TieBreak(", 7, 5, 3, 6");
 }
 
 std::string MapStatus(std::string_view fetched) {

@@ -29,7 +29,9 @@ void Adjust(const db::Row& /*row*/, Record& record) {
 std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*selective*/) {
   const std::string today = d.Today();
   // The badge join is limited to the badges of the tenant being exported: a
-  // person number may also belong to another tenant's badge.
+  // person number may also belong to another tenant's badge. The window is
+  // kept off the index on the absence's end: it holds most absences, and
+  // SQLite would read them in that index's order instead of person by person.
   return "select distinct COALESCE(ASWNUM, :b0 || '_' || PNRNUM) AswNum ,BVFGEN Status ," +
          d.DateText("BVFVON", "DD.MM.YYYY") + " || ' - ' || " + d.DateText("BVFBIS", "DD.MM.YYYY") +
          " VonBis ,FCDTXT FcdTxt ,' ' Statusbesch ,FCDKRT FcdKrt ,BVFKST BvfKst ," +
@@ -39,10 +41,10 @@ std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*se
          ".QVS300PNR on BVFPNR = PNRNUM inner join " + schema +
          ".QVS311ZUO on ZUOPNR = PNRNUM left join QVSYSTEM.QVS301ASW on ASWPNR = PNRNUM and "
          "ASWMND = :b1 and " +
-         d.Date("ASWGVO") + " <= " + today + " and (ASWGBI is null or " + d.Date("ASWGBI") +
-         " >= " + today + ") where " + d.Date("BVFBIS") + " >= " + d.MonthStartAtNow(15) +
-         " and BVFGEN < 16 and FCDMAP = 1 and " + d.Date("ZUOGVO") + " <= " + d.Date("BVFVON") +
-         " and (ZUOGBI is null or " + d.Date("ZUOGBI") + " >= " + d.Date("BVFVON") +
+         d.DateUntil("ASWGVO", today) + " and (ASWGBI is null or " + d.DateFrom("ASWGBI", today) +
+         ") where " + d.Date("BVFBIS") + " >= " + d.MonthStartAtNow(15) +
+         " and BVFGEN < 16 and FCDMAP = 1 and " + d.DateUntil("ZUOGVO", "BVFVON") +
+         " and (ZUOGBI is null or " + d.DateFrom("ZUOGBI", "BVFVON") +
          ")"
          // Badge and first day decide; the other columns only fix the order of
          // rows that agree on both (not on Oracle, see Dialect::TieBreak).

@@ -11,6 +11,7 @@
 namespace sstkez {
 namespace {
 
+using testing::At;
 using testing::Day;
 using testing::EngineTest;
 using testing::Harness;
@@ -186,6 +187,63 @@ TEST_P(MdtTest, RecordsOfOneTenant) {
        Coded(Day(-3).sql).tenant + Absence(5, Day(-3).sql, Day(-3).sql, 2) +
            Absence(7, Day(-3).sql, Day(-3).sql, 1),
        {On(Day(-3), "3"), sick}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db = testing::TestDatabase::Create(GetParam());
+    db->Exec("QVSYSTEM", kSystemBase + c.system);
+    db->CreateTenantSchema("M001");
+    db->Exec("M001", kTenantBase + c.tenant);
+    Harness h(*db);
+    const std::string path = h.Output("mdt.imp");
+    ASSERT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kDone) << h.AllMessages();
+    EXPECT_EQ(Harness::ReadFile(path), Lines(c.expected));
+  }
+}
+
+TEST_P(MdtTest, BothDateFormsAtTheEdges) {
+  // SQLite compares these columns as stored text: each edge in both forms,
+  // with the rows PostgreSQL's timestamps give.
+  const TestDay d = Day(-3), before = Day(-4), start = MonthStart(15);
+  struct Case {
+    const char* name;
+    std::string system;  // after the tenant row and badge A4711
+    std::string tenant;  // after function codes and models
+    std::vector<Line> expected;
+  } cases[] = {
+      {"absence from midnight in full form, calendar day as date",
+       Calendar(d.sql),
+       DayRecord(d.sql, 1) + Absence(5, At(d, "00:00:00"), d.sql, 1),
+       {On(d, "2")}},
+      {"absence until a date, calendar day in full form",
+       Calendar(At(d, "00:00:00")),
+       DayRecord(d.sql, 1) + Absence(5, d.sql, d.sql, 1),
+       {On(d, "2")}},
+      {"absence from later in the day: its first day not covered, its last one is",
+       Calendar(before.sql) + Calendar(d.sql),
+       DayRecord(before.sql, 1) + DayRecord(d.sql, 1) +
+           Absence(5, At(before, "08:00:00"), At(d, "12:00:00"), 1),
+       {On(d, "2")}},
+      {"day record at midnight in full form; one with a time of day is no day record",
+       Calendar(before.sql) + Calendar(d.sql),
+       DayRecord(At(before, "00:00:00"), 1) + DayRecord(At(d, "08:00:00"), 1) +
+           Absence(5, before.sql, d.sql, 1),
+       {On(before, "2")}},
+      {"window: ends on its first day at midnight in either form, or late that day",
+       Calendar(start.sql),
+       DayRecord(start.sql, 1) + Absence(5, MonthStart(16).sql, start.sql, 1) +
+           Absence(5, MonthStart(16).sql, At(start, "00:00:00"), 1) +
+           Absence(7, start.sql, At(start, "23:59:59"), 1),
+       {On(start, "3")}},
+      {"badges valid from or until today in either form",
+       Coded(d.sql).system + Badge("B1", "{TODAY}", "NULL", "1") +
+           Badge("B2", At(Day(0), "00:00:00"), "NULL", "1") +
+           Badge("B3", At(Day(0), "00:00:01"), "NULL", "1") +
+           Badge("B4", "{TODAY-10}", "{TODAY}", "1") +
+           Badge("B5", "{TODAY-10}", At(Day(0), "00:00:00"), "1") +
+           Badge("B6", "{TODAY-10}", At(Day(-1), "23:59:59"), "1"),
+       Coded(d.sql).tenant + Absence(5, d.sql, d.sql, 1),
+       {On(d, "2"), On(d, "2", "B1"), On(d, "2", "B2"), On(d, "2", "B4"), On(d, "2", "B5")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

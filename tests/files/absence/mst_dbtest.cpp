@@ -10,6 +10,7 @@
 namespace sstkez {
 namespace {
 
+using testing::At;
 using testing::Day;
 using testing::EngineTest;
 using testing::Harness;
@@ -194,6 +195,55 @@ TEST_P(MstTest, RecordsOfOneTenant) {
        "",
        Absence("4711", 5, Day(-3).sql, Day(-1).sql, 2) + standard + standard,
        {With("1_4711"), sick}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db = testing::TestDatabase::Create(GetParam());
+    db->Exec("QVSYSTEM", kTenant1 + c.system);
+    db->CreateTenantSchema("M001");
+    db->Exec("M001", kTenantBase + c.tenant);
+    Harness h(*db);
+    const std::string path = h.Output("mst.imp");
+    ASSERT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kDone) << h.AllMessages();
+    EXPECT_EQ(Harness::ReadFile(path), Lines(c.expected));
+  }
+}
+
+TEST_P(MstTest, BothDateFormsAtTheEdges) {
+  // SQLite compares these columns as stored text: each edge in both forms,
+  // with the rows PostgreSQL's timestamps give.
+  const TestDay first = Day(-3);
+  const std::string standard = Absence("4711", 5, first.sql, Day(-1).sql, 1);
+  auto assigned = [&](const std::string& person, const std::string& from, const std::string& until,
+                      const std::string& absenceFrom) {
+    return Person(person, "Abt A", from, until) + Absence(person, 5, absenceFrom, Day(-1).sql, 1);
+  };
+  struct Case {
+    const char* name;
+    std::string system;  // after the tenant row
+    std::string tenant;  // after the base fixture
+    std::vector<Line> expected;
+  } cases[] = {
+      {"badges valid from or until today in either form",
+       Badge("B1", "4711", "{TODAY}", "NULL", "1") +
+           Badge("B2", "4711", At(Day(0), "00:00:00"), "NULL", "1") +
+           Badge("B3", "4711", At(Day(0), "00:00:01"), "NULL", "1") +
+           Badge("B4", "4711", "{TODAY-10}", "{TODAY}", "1") +
+           Badge("B5", "4711", "{TODAY-10}", At(Day(0), "00:00:00"), "1") +
+           Badge("B6", "4711", "{TODAY-10}", At(Day(-1), "23:59:59"), "1"),
+       standard,
+       {With("B1"), With("B2"), With("B4"), With("B5")}},
+      {"assignment from or until the absence's first day in either form",
+       "",
+       // From its midnight in full form; from the day while the absence
+       // starts at midnight in full form; from later that day; until the
+       // day while the absence starts later that day; until its midnight.
+       assigned("4712", At(first, "00:00:00"), "NULL", first.sql) +
+           assigned("4713", first.sql, "NULL", At(first, "00:00:00")) +
+           assigned("4714", At(first, "08:00:00"), "NULL", first.sql) +
+           assigned("4715", "{TODAY-9}", first.sql, At(first, "08:00:00")) +
+           assigned("4716", "{TODAY-9}", At(first, "00:00:00"), first.sql),
+       {With("1_4712"), With("1_4713"), With("1_4716")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,6 +41,12 @@ inline TestDay MonthStart(int monthsBack, int offset = 0) {
   return detail::Make(monthsBack, true, offset);
 }
 
+// `day` at `time` ("HH:MM:SS"), quoted for INSERTs: the second text form of
+// dates on SQLite.
+inline std::string At(const TestDay& day, const char* time) {
+  return day.sql.substr(0, day.sql.size() - 1) + " " + time + "'";
+}
+
 // `text` filled with blanks to `width`.
 inline std::string Pad(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
