@@ -41,6 +41,22 @@ class BatchLookup {
 
   Answer Find(const std::string& key, db::Row& row) const;
 
+  // The answer as the key's own statement gives it (kOk with `row`, kNoData),
+  // or, where the batch does not know, the status of `single()`, which reads
+  // the key alone into `row`.
+  template <class Single>
+  db::Status ReadOr(const std::string& key, db::Row& row, Single&& single) const {
+    switch (Find(key, row)) {
+      case Answer::kRow:
+        return db::kOk;
+      case Answer::kNoRow:
+        return db::kNoData;
+      case Answer::kUnknown:
+        break;
+    }
+    return single();
+  }
+
  private:
   db::Query query_;
   bool prepared_ = false;

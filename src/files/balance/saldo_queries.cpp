@@ -21,20 +21,14 @@ void PrepareOne(ExportContext& ctx, const std::string& sql, std::vector<db::Colu
 // when those failed.
 db::Status ReadFirstRow(SaldoStatement& statement, const std::string& pnr, db::Row& row) {
   if (statement.prepared != db::kOk) return statement.prepared;
-  switch (statement.batch.Find(pnr, row)) {
-    case BatchLookup::Answer::kRow:
-      return db::kOk;
-    case BatchLookup::Answer::kNoRow:
-      return db::kNoData;
-    case BatchLookup::Answer::kUnknown:
-      break;
-  }
-  const db::Binds binds(static_cast<std::size_t>(statement.pnrBinds), pnr);
-  db::Status status = statement.query.Open(binds);
-  if (status != db::kOk) return status;
-  status = statement.query.Fetch(row);
-  statement.query.Close();
-  return status;
+  return statement.batch.ReadOr(pnr, row, [&] {
+    const db::Binds binds(static_cast<std::size_t>(statement.pnrBinds), pnr);
+    db::Status status = statement.query.Open(binds);
+    if (status != db::kOk) return status;
+    status = statement.query.Fetch(row);
+    statement.query.Close();
+    return status;
+  });
 }
 
 void TakeDouble(const db::Field& field, double& member) {

@@ -140,16 +140,9 @@ class PersonLookups : public RowHandler {
   // The batch's answer for the row's person, or else the person's own lookup.
   static db::Status Read(const BatchLookup& batch, const db::Status& prepared, db::Query& single,
                          const Record& record, db::Row& result) {
-    switch (batch.Find(record[kPersonnel], result)) {
-      case BatchLookup::Answer::kRow:
-        return db::kOk;
-      case BatchLookup::Answer::kNoRow:
-        return db::kNoData;
-      case BatchLookup::Answer::kUnknown:
-        break;
-    }
-    if (!prepared.ok()) return prepared;
-    return single.ReadOne({record[kPersonnel]}, result);
+    return batch.ReadOr(record[kPersonnel], result, [&] {
+      return prepared.ok() ? single.ReadOne({record[kPersonnel]}, result) : prepared;
+    });
   }
 
   // The map flag of the row's person; blank when the lookup finds no row,
