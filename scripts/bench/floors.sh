@@ -87,8 +87,11 @@ floor_20P() {
    $([ -n "$area" ] || echo "order by 1, 2, 3, 4, 5, 6")"
 }
 
+# floor_IDN SCHEMA TENANT [LICENCE|job]: "job" leaves the rows unordered, as
+# the inner part of a download job's statement.
 floor_IDN() {
-  local s=$1 mnd=$2 inner=${3:-}
+  local s=$1 mnd=$2 inner=
+  [ "${3:-}" = job ] && inner=1
   echo "select aswnum, awvsto, $(fmt aswgvo YYYYMMDD), $(fmt aswgbi YYYYMMDD), aswpnr, pnrnam, pnrspr, aswbkl, aswpin,
          awvcod, aswgrp, aswliz, aswmnd, aswatp, aswaan, pnrmta, pnrsal, '' reserved, aswsta,
          $(fmt aswdat YYYYMMDDHH24MISS), aswerf,
