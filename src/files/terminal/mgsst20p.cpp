@@ -85,15 +85,16 @@ class ReaderDays : public RowHandler {
       dayZones_.push_back(zone_[kPlanZone].text);
       if (const Result result = NextZone(ctx); result != Result::kDone) return result;
     }
-    if (!exact) return LookUp(ctx, record, out);
+    // A day the merged cursor gives no zone is asked alone: the two cursors
+    // may see different days when a run crosses midnight.
+    if (!exact || dayZones_.empty()) return LookUp(ctx, record, out);
     for (const std::string& zone : dayZones_) {
       record[kTimeZone] = Cut(zone, kLayout[kTimeZone].width);
       if (const Result result = WriteHours(ctx, zone, record, out); result != Result::kDone) {
         return result;
       }
     }
-    if (!dayZones_.empty()) return Result::kDone;
-    return WriteBlank(record, out);
+    return Result::kDone;
   }
 
   // Whether a terminal-day key is bound as it is stored: no cut terminal,
