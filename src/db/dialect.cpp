@@ -65,7 +65,14 @@ std::string Dialect::DateUntil(std::string_view column, std::string_view bound) 
 std::string Dialect::DateOn(std::string_view column, std::string_view bound) const {
   const std::string c(column), b(bound);
   if (engine_ != Engine::kSqlite) return c + " = " + b;
-  return "(" + DateFrom(column, bound) + " and " + DateUntil(column, bound) + ")";
+  // Appended piece by piece: GCC 12 at -O3 wrongly reports a restrict
+  // overlap for "(" + temporary.
+  std::string on = "(";
+  on += DateFrom(column, bound);
+  on += " and ";
+  on += DateUntil(column, bound);
+  on += ")";
+  return on;
 }
 
 std::string Dialect::Today() const {
@@ -263,19 +270,24 @@ std::string Dialect::LatestPerKey(std::string_view columns, std::string_view tab
   const std::string day = Date(date);
   std::string list;
   for (std::size_t i = 0; i < keys; ++i) {
-    list += Format(engine_ == Engine::kSqlite ? "%s:b%zu" : "%s(:b%zu)", i > 0 ? "," : "", i);
+    list += Format("%s(:b%zu)", i > 0 ? "," : "", i);
   }
   if (engine_ == Engine::kSqlite) {
     // The two text forms sort as their times do (a day's "YYYY-MM-DD" just
     // before its "YYYY-MM-DD 00:00:00"), so the bare column serves the
-    // index: the latest text is the latest time, and a date-only value is
-    // compared as its midnight.
+    // index: the latest text is the latest time, a midnight limit is taken
+    // as its day, and the latest rows are found in every form of their time.
+    // The limit on the keys keeps SQLite from building a Bloom filter over
+    // the whole table for the join.
     const std::string c(date);
     const std::string last = "x.sstkez_last";
-    return "select " + k + " ," + cols + "  from " + t + " ,(select " + k + " sstkez_key ,max(" +
-           c + ") sstkez_last  from " + t + "  where " + k + " in (" + list + ")" + also + " and " +
-           c + "<" + lim + " and (length(" + c + ")>10 or " + c + "||' 00:00:00'<" + lim +
-           ") group by " + k + ") x  where " + k + "=x.sstkez_key" + also + " and " + c + " in (" +
+    const std::string bound = "(case when substr(" + lim + ",12)='00:00:00' then substr(" + lim +
+                              ",1,10) else " + lim + " end)";
+    return "select " + k + " ," + cols +
+           "  from (select distinct v.column1 sstkez_key ,(select max(" + c + ")  from " + t +
+           "  where " + k + "=v.column1" + also + " and " + c + "<" + bound +
+           ") sstkez_last  from (values " + list + ") v limit " + std::to_string(keys) +
+           ") x cross join " + t + "  where " + k + "=x.sstkez_key" + also + " and " + c + " in (" +
            last + " ," + last + "||' 00:00:00' ,case when substr(" + last +
            ",12)='00:00:00' then substr(" + last + ",1,10) end)";
   }

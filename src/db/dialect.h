@@ -107,9 +107,8 @@ class Dialect {
   // Date() compares it) is their key's latest before `limit`, both among the
   // rows that meet `filter` (a condition on unqualified columns of `table`,
   // or empty). Selects the key column `key`, then `columns` (expressions on
-  // unqualified columns). SQLite aggregates over the keys' rows; PostgreSQL
-  // reads each key's latest date through the index instead. `limit` is a
-  // full timestamp (Today(), Now()).
+  // unqualified columns). Each key's latest date is read through the index,
+  // then its rows. `limit` is a full timestamp (Today(), Now()).
   std::string LatestPerKey(std::string_view columns, std::string_view table, std::string_view key,
                            std::string_view date, std::string_view limit, std::string_view filter,
                            std::size_t keys) const;

@@ -105,8 +105,9 @@ std::string UrlaubstageBatchSql(const db::Dialect& dialect, const std::string& s
 
 std::string SchichtfreizeitTagBatchSql(const db::Dialect& dialect, const std::string& schema) {
   return "select sfzpnr ,sfzans ,sfzgen ,sfzrst ,sfzvpl ,sfzant  from " +
-         Table(schema, "qvs332sfz") + "  where " + dialect.Date("sfzdtm") + "=" +
-         dialect.AddDays(dialect.Today(), -1) + " and sfzpnr in (" + KeyPlaceholders() + ")";
+         Table(schema, "qvs332sfz") + "  where " +
+         dialect.DateOn("sfzdtm", dialect.AddDays(dialect.Today(), -1)) + " and sfzpnr in (" +
+         KeyPlaceholders() + ")";
 }
 
 std::string SchichtfreizeitJahrBatchSql(const db::Dialect& dialect, const std::string& schema) {
