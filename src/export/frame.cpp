@@ -1,6 +1,5 @@
 #include "export/frame.h"
 
-#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -92,8 +91,9 @@ Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* s
 
   Outcome outcome;
   Record record = NewRecord(type.layout);
-  const std::size_t batchRows = std::max<std::size_t>(handler.BatchRows(ctx), 1);
-  const bool batched = handler.BatchRows(ctx) > 0;
+  const std::size_t asked = handler.BatchRows(ctx);
+  const bool batched = asked > 0;
+  const std::size_t batchRows = batched ? asked : 1;
   std::vector<db::Row> rows(batchRows);
   bool more = true;
   while (more && outcome.result == Result::kDone) {

@@ -104,7 +104,22 @@ std::string Lines(std::vector<Line> lines) {
   return text;
 }
 
-class MdtTest : public EngineTest {};
+class MdtTest : public EngineTest {
+ protected:
+  // The file written on a fresh installation with these rows after the
+  // base rows of both schemas; empty when the writer fails.
+  std::string WriteOn(const std::string& system, const std::string& tenant) {
+    db = testing::TestDatabase::Create(GetParam());
+    db->Exec("QVSYSTEM", kSystemBase + system);
+    db->CreateTenantSchema("M001");
+    db->Exec("M001", kTenantBase + tenant);
+    Harness h(*db);
+    const std::string path = h.Output("mdt.imp");
+    const Result result = WriteFile(h.ctx, mdt::kFileType);
+    EXPECT_EQ(result, Result::kDone) << h.AllMessages();
+    return result == Result::kDone ? Harness::ReadFile(path) : std::string();
+  }
+};
 
 TEST_P(MdtTest, RecordsOfOneTenant) {
   // Single-day absences of each status, each day with a day record.
@@ -190,14 +205,7 @@ TEST_P(MdtTest, RecordsOfOneTenant) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    db = testing::TestDatabase::Create(GetParam());
-    db->Exec("QVSYSTEM", kSystemBase + c.system);
-    db->CreateTenantSchema("M001");
-    db->Exec("M001", kTenantBase + c.tenant);
-    Harness h(*db);
-    const std::string path = h.Output("mdt.imp");
-    ASSERT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kDone) << h.AllMessages();
-    EXPECT_EQ(Harness::ReadFile(path), Lines(c.expected));
+    EXPECT_EQ(WriteOn(c.system, c.tenant), Lines(c.expected));
   }
 }
 
@@ -247,14 +255,7 @@ TEST_P(MdtTest, BothDateFormsAtTheEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    db = testing::TestDatabase::Create(GetParam());
-    db->Exec("QVSYSTEM", kSystemBase + c.system);
-    db->CreateTenantSchema("M001");
-    db->Exec("M001", kTenantBase + c.tenant);
-    Harness h(*db);
-    const std::string path = h.Output("mdt.imp");
-    ASSERT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kDone) << h.AllMessages();
-    EXPECT_EQ(Harness::ReadFile(path), Lines(c.expected));
+    EXPECT_EQ(WriteOn(c.system, c.tenant), Lines(c.expected));
   }
 }
 

@@ -93,7 +93,22 @@ Line With(std::string badge, std::string status = "5") {
   return l;
 }
 
-class MstTest : public EngineTest {};
+class MstTest : public EngineTest {
+ protected:
+  // The file written on a fresh installation with these rows after the
+  // base rows of both schemas; empty when the writer fails.
+  std::string WriteOn(const std::string& system, const std::string& tenant) {
+    db = testing::TestDatabase::Create(GetParam());
+    db->Exec("QVSYSTEM", kTenant1 + system);
+    db->CreateTenantSchema("M001");
+    db->Exec("M001", kTenantBase + tenant);
+    Harness h(*db);
+    const std::string path = h.Output("mst.imp");
+    const Result result = WriteFile(h.ctx, mst::kFileType);
+    EXPECT_EQ(result, Result::kDone) << h.AllMessages();
+    return result == Result::kDone ? Harness::ReadFile(path) : std::string();
+  }
+};
 
 TEST_P(MstTest, RecordsOfOneTenant) {
   const std::string today = "{TODAY}";
@@ -198,14 +213,7 @@ TEST_P(MstTest, RecordsOfOneTenant) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    db = testing::TestDatabase::Create(GetParam());
-    db->Exec("QVSYSTEM", kTenant1 + c.system);
-    db->CreateTenantSchema("M001");
-    db->Exec("M001", kTenantBase + c.tenant);
-    Harness h(*db);
-    const std::string path = h.Output("mst.imp");
-    ASSERT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kDone) << h.AllMessages();
-    EXPECT_EQ(Harness::ReadFile(path), Lines(c.expected));
+    EXPECT_EQ(WriteOn(c.system, c.tenant), Lines(c.expected));
   }
 }
 
@@ -247,14 +255,7 @@ TEST_P(MstTest, BothDateFormsAtTheEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    db = testing::TestDatabase::Create(GetParam());
-    db->Exec("QVSYSTEM", kTenant1 + c.system);
-    db->CreateTenantSchema("M001");
-    db->Exec("M001", kTenantBase + c.tenant);
-    Harness h(*db);
-    const std::string path = h.Output("mst.imp");
-    ASSERT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kDone) << h.AllMessages();
-    EXPECT_EQ(Harness::ReadFile(path), Lines(c.expected));
+    EXPECT_EQ(WriteOn(c.system, c.tenant), Lines(c.expected));
   }
 }
 
