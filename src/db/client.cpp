@@ -108,7 +108,7 @@ bool StoreBinds(Stmt& s, const Binds& binds) {
   for (std::size_t i = 0; i < binds.size(); ++i) {
     if (binds[i].index() != s.bindTypes[i].index()) return false;
     if (const auto* text = std::get_if<std::string>(&binds[i])) {
-      s.textBinds[t++] = Cp1252ToUtf8(*text);
+      Cp1252ToUtf8(*text, s.textBinds[t++]);
     } else if (const auto* integer = std::get_if<long long>(&binds[i])) {
       s.intBinds[n++] = *integer;
     } else {

@@ -88,11 +88,20 @@ void Utf8ToCp1252(std::string_view utf8, std::string& out) {
 
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  Cp1252ToUtf8(text, out);
+  return out;
+}
+
+void Cp1252ToUtf8(std::string_view text, std::string& out) {
+  // Most texts are plain ASCII: copied whole.
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  out.assign(text.substr(0, i));
+  if (i == text.size()) return;
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      out += c;
+      out += text[i];
     } else if (byte < 0xA0) {
       const std::uint16_t cp = kHigh[byte - 0x80];
       AppendUtf8(out, cp == 0 ? 0xFFFD : cp);
@@ -100,7 +109,6 @@ std::string Cp1252ToUtf8(std::string_view text) {
       AppendUtf8(out, byte);
     }
   }
-  return out;
 }
 
 }  // namespace sstkez::db

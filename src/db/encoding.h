@@ -15,5 +15,7 @@ void Utf8ToCp1252(std::string_view utf8, std::string& out);
 
 // Windows-1252 to UTF-8. The five undefined bytes become U+FFFD.
 std::string Cp1252ToUtf8(std::string_view text);
+// The same into `out`, reusing its storage.
+void Cp1252ToUtf8(std::string_view text, std::string& out);
 
 }  // namespace sstkez::db

@@ -26,6 +26,11 @@ class SqliteBackend : public Backend {
     if (!std::filesystem::is_regular_file(system)) {
       return Status(kBadConnectSetting, "database file not found: " + system);
     }
+    // A connection is used by one thread at a time: SQLite's own locking of
+    // every call is not needed. This applies only before the library's first
+    // use; later calls are refused and change nothing.
+    static const int threading = sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    (void)threading;
     session = std::make_unique<soci::session>(*soci::factory_sqlite3(), "db=:memory: timeout=30");
     *session << "ATTACH DATABASE :b0 AS qvsystem", soci::use(system);
     // 4 MiB of page cache per attached file: a streaming read and the

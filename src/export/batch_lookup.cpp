@@ -28,9 +28,12 @@ void BatchLookup::Run(std::span<const std::string> keys) {
   rows_.clear();
   answered_ = false;
   if (!prepared_ || keys.empty() || keys.size() > kBatchKeys) return;
-  db::Binds binds(keys.begin(), keys.end());
-  binds.resize(kBatchKeys, keys.back());
-  if (!query_.Open(binds).ok()) return;
+  // The bind values keep their storage from one batch to the next.
+  binds_.resize(kBatchKeys, std::string());
+  for (std::size_t i = 0; i < kBatchKeys; ++i) {
+    std::get<std::string>(binds_[i]).assign(keys[i < keys.size() ? i : keys.size() - 1]);
+  }
+  if (!query_.Open(binds_).ok()) return;
   for (const std::string& key : keys) rows_.try_emplace(key);
   db::Row row;
   db::Status status;

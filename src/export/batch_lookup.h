@@ -67,6 +67,7 @@ class BatchLookup {
     db::Row first;
   };
   std::unordered_map<std::string, Found> rows_;
+  db::Binds binds_;
 };
 
 }  // namespace sstkez

@@ -64,7 +64,7 @@ double ReadDecimal(std::string_view text) {
 
 std::string FixedDecimals(double value, int decimals) {
   // Wide enough for the largest finite double in fixed notation.
-  std::array<char, 400> buffer{};
+  std::array<char, 400> buffer;
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                     std::chars_format::fixed, decimals);
   if (result.ec != std::errc()) return std::string();
