@@ -23,6 +23,12 @@ inline constexpr std::size_t kSmallBatch = 64;  // never 1: SQLite's size-1 vect
 
 enum class StmtState { kClosed, kOpen, kEnd };
 
+// An engine's own statement handle, for a backend that runs its statements
+// without SOCI's.
+struct EngineStatement {
+  virtual ~EngineStatement() = default;
+};
+
 struct Stmt {
   int id = 0;
   std::string sql;
@@ -41,8 +47,9 @@ struct Stmt {
   std::vector<std::vector<double>> doubleOut;
   std::vector<std::vector<soci::indicator>> indicators;
 
-  std::unique_ptr<soci::statement> main;   // the query (PostgreSQL stream: the DECLARE)
-  std::unique_ptr<soci::statement> fetch;  // PostgreSQL stream: FETCH n FROM the cursor
+  std::unique_ptr<soci::statement> main;    // the query (PostgreSQL stream: the DECLARE)
+  std::unique_ptr<soci::statement> fetch;   // PostgreSQL stream: FETCH n FROM the cursor
+  std::unique_ptr<EngineStatement> engine;  // SQLite: the engine's statement
 
   StmtState state = StmtState::kClosed;
   std::size_t position = 0;
@@ -70,6 +77,8 @@ std::size_t RowsInOutputs(const Stmt& s);
 void BindOutputs(Stmt& s, soci::statement& st);
 // Binds the input storage, one slot per placeholder.
 void BindInputs(Stmt& s, soci::statement& st);
+// Sizes the input storage, one slot per placeholder, without binding it.
+void SizeInputs(Stmt& s);
 
 // One engine. Every call but Classify may throw the engine's errors; the core
 // turns them into statuses with Classify.

@@ -69,6 +69,18 @@ void BindInputs(Stmt& s, soci::statement& st) {
   }
 }
 
+void SizeInputs(Stmt& s) {
+  for (const BindValue& type : s.bindTypes) {
+    if (std::holds_alternative<std::string>(type)) {
+      s.textBinds.emplace_back();
+    } else if (std::holds_alternative<long long>(type)) {
+      s.intBinds.emplace_back();
+    } else {
+      s.doubleBinds.emplace_back();
+    }
+  }
+}
+
 // ----- what every engine does alike --------------------------------------------
 
 void Backend::Disconnect() { session.reset(); }

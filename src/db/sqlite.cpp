@@ -1,18 +1,85 @@
 // SQLite: an in-memory session with QVSYSTEM.db and the current tenant's file
-// attached.
+// attached. The session's own statements (ATTACH, PRAGMA, the read
+// transaction) go through SOCI; the queries run on the engine's statements,
+// whose rows go straight into the output vectors.
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "db/backend.h"
 
 namespace sstkez::db {
 namespace {
 
+using namespace sqlite_api;
+
+struct SqliteStatement : EngineStatement {
+  ~SqliteStatement() override { sqlite3_finalize(stmt); }
+  sqlite3_stmt* stmt = nullptr;
+  bool done = false;  // the last step reached the end of the rows
+};
+
+sqlite3_stmt* Handle(const Stmt& s) {
+  const auto* native = static_cast<const SqliteStatement*>(s.engine.get());
+  return native != nullptr ? native->stmt : nullptr;
+}
+
 void ResetEngineStatement(Stmt& s) {
-  if (!s.main) return;
-  auto* be = static_cast<soci::sqlite3_statement_backend*>(s.main->get_backend());
-  if (be != nullptr && be->stmt_ != nullptr) sqlite_api::sqlite3_reset(be->stmt_);
+  if (sqlite3_stmt* stmt = Handle(s)) sqlite3_reset(stmt);
+}
+
+[[noreturn]] void Throw(sqlite3* db, int rc) {
+  throw soci::sqlite3_soci_error(sqlite3_errmsg(db), rc);
+}
+
+// A number read from the value's text, which it must fill whole after any
+// leading blanks (as SOCI reads it: "3.0" is no integer, "12 " no number).
+[[noreturn]] void Unconvertible(const Stmt& s, std::size_t column) {
+  throw soci::soci_error("Cannot convert data for the parameter number " +
+                         std::to_string(column + 1) + " while executing \"" + s.sql + "\".");
+}
+
+long long IntegerFrom(const Stmt& s, std::size_t column, const char* text) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0') Unconvertible(s, column);
+  return value;
+}
+
+double RealFrom(const Stmt& s, std::size_t column, const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0') Unconvertible(s, column);
+  return value;
+}
+
+// One row's values into the outputs at `k`. Numbers are read from the
+// engine's text of the value, so that every value reads as it did through
+// SOCI (a REAL 0.1+0.2 has the text "0.3", and reads as 0.3).
+void ReadRow(Stmt& s, sqlite3_stmt* stmt, std::size_t k) {
+  for (std::size_t i = 0; i < s.columns.size(); ++i) {
+    const int column = static_cast<int>(i);
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL) {
+      s.indicators[i][k] = soci::i_null;
+      continue;
+    }
+    s.indicators[i][k] = soci::i_ok;
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const char* text = raw != nullptr ? raw : "";
+    switch (s.columns[i].type) {
+      case ColumnType::kText:
+        s.textOut[i][k].assign(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+        break;
+      case ColumnType::kInt:
+        s.intOut[i][k] = IntegerFrom(s, i, text);
+        break;
+      case ColumnType::kDouble:
+        s.doubleOut[i][k] = RealFrom(s, i, text);
+        break;
+    }
+  }
 }
 
 class SqliteBackend : public Backend {
@@ -79,6 +146,21 @@ class SqliteBackend : public Backend {
     return Status(kEngineError, error.what());
   }
 
+  void Prepare(Stmt& s) override {
+    sqlite3* db = Db();
+    auto native = std::make_unique<SqliteStatement>();
+    const int rc = sqlite3_prepare_v2(db, s.sql.c_str(), static_cast<int>(s.sql.size() + 1),
+                                      &native->stmt, nullptr);
+    if (rc != SQLITE_OK) Throw(db, rc);
+    if (native->stmt == nullptr) throw soci::sqlite3_soci_error("empty statement", SQLITE_MISUSE);
+    if (static_cast<std::size_t>(sqlite3_column_count(native->stmt)) < s.columns.size()) {
+      throw soci::sqlite3_soci_error("the query returns fewer columns than it is read with",
+                                     SQLITE_RANGE);
+    }
+    SizeInputs(s);
+    s.engine = std::move(native);
+  }
+
   void Open(Stmt& s) override {
     if (s.mode == Mode::kStream) {
       // One read transaction while a stream is open: the per-row lookups
@@ -91,7 +173,37 @@ class SqliteBackend : public Backend {
       s.inTransaction = true;
       ++openStreams_;
     }
-    Backend::Open(s);
+    auto& native = static_cast<SqliteStatement&>(*s.engine);
+    sqlite3* db = Db();
+    sqlite3_reset(native.stmt);
+    native.done = false;
+    std::size_t t = 0, n = 0, d = 0;
+    for (std::size_t i = 0; i < s.bindTypes.size(); ++i) {
+      const int position = static_cast<int>(i + 1);
+      int rc = SQLITE_OK;
+      if (std::holds_alternative<std::string>(s.bindTypes[i])) {
+        const std::string& text = s.textBinds[t++];
+        rc = sqlite3_bind_text(native.stmt, position, text.data(), static_cast<int>(text.size()),
+                               SQLITE_STATIC);
+      } else if (std::holds_alternative<long long>(s.bindTypes[i])) {
+        rc = sqlite3_bind_int64(native.stmt, position, s.intBinds[n++]);
+      } else {
+        rc = sqlite3_bind_double(native.stmt, position, s.doubleBinds[d++]);
+      }
+      if (rc != SQLITE_OK) Throw(db, rc);
+    }
+    s.available = Step(s, native);
+    s.lastBatch = native.done;
+  }
+
+  bool FetchBatch(Stmt& s) override {
+    auto& native = static_cast<SqliteStatement&>(*s.engine);
+    if (native.done) {
+      s.available = 0;
+      return false;
+    }
+    s.available = Step(s, native);
+    return s.available > 0;
   }
 
   void Close(Stmt& s) override {
@@ -109,6 +221,30 @@ class SqliteBackend : public Backend {
   void Reset(Stmt& s) override { ResetEngineStatement(s); }
 
  private:
+  sqlite3* Db() const {
+    return static_cast<soci::sqlite3_session_backend*>(session->get_backend())->conn_;
+  }
+
+  // Reads up to a batch of rows into the outputs; their number.
+  std::size_t Step(Stmt& s, SqliteStatement& native) {
+    const std::size_t batch = BatchOf(s);
+    ResizeOutputs(s, batch);
+    std::size_t rows = 0;
+    while (rows < batch) {
+      const int rc = sqlite3_step(native.stmt);
+      if (rc == SQLITE_DONE) {
+        native.done = true;
+        break;
+      }
+      if (rc != SQLITE_ROW) {
+        native.done = true;
+        Throw(Db(), rc);
+      }
+      ReadRow(s, native.stmt, rows++);
+    }
+    return rows;
+  }
+
   std::string folder_;
   std::string attached_;  // alias of the attached tenant file
   int openStreams_ = 0;   // open stream cursors inside the read transaction
