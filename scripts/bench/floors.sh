@@ -88,11 +88,12 @@ floor_20P() {
 }
 
 # floor_IDN SCHEMA TENANT [LICENCE|job]: "job" leaves the rows unordered, as
-# the inner part of a download job's statement.
+# the inner part of a download job's statement. The rows are made distinct,
+# as the tool's badge statement makes them.
 floor_IDN() {
   local s=$1 mnd=$2 inner=
   [ "${3:-}" = job ] && inner=1
-  echo "select aswnum, awvsto, $(fmt aswgvo YYYYMMDD), $(fmt aswgbi YYYYMMDD), aswpnr, pnrnam, pnrspr, aswbkl, aswpin,
+  echo "select distinct aswnum, awvsto, $(fmt aswgvo YYYYMMDD), $(fmt aswgbi YYYYMMDD), aswpnr, pnrnam, pnrspr, aswbkl, aswpin,
          awvcod, aswgrp, aswliz, aswmnd, aswatp, aswaan, pnrmta, pnrsal, '' reserved, aswsta,
          $(fmt aswdat YYYYMMDDHH24MISS), aswerf,
          coalesce(bsvmap,0), pstzuokst, pstbsvkal
