@@ -80,6 +80,13 @@ void BindInputs(Stmt& s, soci::statement& st);
 // Sizes the input storage, one slot per placeholder, without binding it.
 void SizeInputs(Stmt& s);
 
+// A number read from the text of column `column`'s value as SOCI reads it:
+// the text must be the number whole after any leading blanks ("3.0" is no
+// integer, "12 " no number), else SOCI's conversion error is thrown. An
+// integer out of range reads as the nearest one.
+long long IntegerFrom(const Stmt& s, std::size_t column, const char* text);
+double RealFrom(const Stmt& s, std::size_t column, const char* text);
+
 // One engine. Every call but Classify may throw the engine's errors; the core
 // turns them into statuses with Classify.
 class Backend {

@@ -81,6 +81,29 @@ void SizeInputs(Stmt& s) {
   }
 }
 
+namespace {
+
+[[noreturn]] void Unconvertible(const Stmt& s, std::size_t column) {
+  throw soci::soci_error("Cannot convert data for the parameter number " +
+                         std::to_string(column + 1) + " while executing \"" + s.sql + "\".");
+}
+
+}  // namespace
+
+long long IntegerFrom(const Stmt& s, std::size_t column, const char* text) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0') Unconvertible(s, column);
+  return value;
+}
+
+double RealFrom(const Stmt& s, std::size_t column, const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0') Unconvertible(s, column);
+  return value;
+}
+
 // ----- what every engine does alike --------------------------------------------
 
 void Backend::Disconnect() { session.reset(); }

@@ -1,9 +1,12 @@
 // PostgreSQL: large results through a declared cursor inside a read-only
 // transaction, tolerant lookups under a savepoint, schemas by search_path.
+// The cursor's batches are fetched by libpq itself, their values straight
+// into the output vectors.
 #include <soci/postgresql/soci-postgresql.h>
 
 #include <cctype>
 #include <map>
+#include <memory>
 
 #include "base/text.h"
 #include "db/backend.h"
@@ -34,6 +37,38 @@ std::string PercentEncode(const std::string& value) {
     }
   }
   return out;
+}
+
+// The type of boolean columns, read as 1 and 0 by integer outputs.
+constexpr Oid kBoolOid = 16;
+
+// One batch's values into the outputs, read as SOCI reads them: text as
+// received, numbers from their text.
+void ReadBatch(Stmt& s, const PGresult* result, std::size_t rows) {
+  for (std::size_t i = 0; i < s.columns.size(); ++i) {
+    const int column = static_cast<int>(i);
+    const bool boolean = PQftype(result, column) == kBoolOid;
+    for (std::size_t k = 0; k < rows; ++k) {
+      const int row = static_cast<int>(k);
+      if (PQgetisnull(result, row, column) != 0) {
+        s.indicators[i][k] = soci::i_null;
+        continue;
+      }
+      s.indicators[i][k] = soci::i_ok;
+      const char* text = PQgetvalue(result, row, column);
+      switch (s.columns[i].type) {
+        case ColumnType::kText:
+          s.textOut[i][k].assign(text, static_cast<std::size_t>(PQgetlength(result, row, column)));
+          break;
+        case ColumnType::kInt:
+          s.intOut[i][k] = boolean ? (text[0] == 't' ? 1 : 0) : IntegerFrom(s, i, text);
+          break;
+        case ColumnType::kDouble:
+          s.doubleOut[i][k] = RealFrom(s, i, text);
+          break;
+      }
+    }
+  }
 }
 
 class PostgresqlBackend : public Backend {
@@ -115,11 +150,6 @@ class PostgresqlBackend : public Backend {
     s.main->alloc();
     s.main->prepare("DECLARE " + s.cursorName + " NO SCROLL CURSOR FOR " + s.sql);
     s.main->define_and_bind();
-    s.fetch = std::make_unique<soci::statement>(*session);
-    BindOutputs(s, *s.fetch);
-    s.fetch->alloc();
-    s.fetch->prepare(Format("FETCH %zu FROM %s", kStreamBatch, s.cursorName.c_str()));
-    s.fetch->define_and_bind();
   }
 
   void Open(Stmt& s) override {
@@ -158,9 +188,23 @@ class PostgresqlBackend : public Backend {
 
   bool FetchBatch(Stmt& s) override {
     if (!s.declared) return Backend::FetchBatch(s);
+    const std::string fetch = Format("FETCH %zu FROM %s", kStreamBatch, s.cursorName.c_str());
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(Conn(), fetch.c_str()),
+                                                                PQclear);
+    if (result == nullptr || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+      const char* state =
+          result != nullptr ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+      // SOCI keeps five characters of the state.
+      const std::string sqlstate = (state != nullptr ? std::string(state) : "") + "     ";
+      throw soci::postgresql_soci_error(PQerrorMessage(Conn()), sqlstate.c_str());
+    }
+    if (static_cast<std::size_t>(PQnfields(result.get())) < s.columns.size()) {
+      throw soci::soci_error("the query returns fewer columns than it is read with");
+    }
     ResizeOutputs(s, kStreamBatch);
-    const bool got = s.fetch->execute(true);
-    s.available = got ? RowsInOutputs(s) : 0;
+    const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
+    ReadBatch(s, result.get(), rows);
+    s.available = rows;
     return s.available == kStreamBatch;
   }
 

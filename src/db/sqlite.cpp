@@ -34,27 +34,6 @@ void ResetEngineStatement(Stmt& s) {
   throw soci::sqlite3_soci_error(sqlite3_errmsg(db), rc);
 }
 
-// A number read from the value's text, which it must fill whole after any
-// leading blanks (as SOCI reads it: "3.0" is no integer, "12 " no number).
-[[noreturn]] void Unconvertible(const Stmt& s, std::size_t column) {
-  throw soci::soci_error("Cannot convert data for the parameter number " +
-                         std::to_string(column + 1) + " while executing \"" + s.sql + "\".");
-}
-
-long long IntegerFrom(const Stmt& s, std::size_t column, const char* text) {
-  char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0') Unconvertible(s, column);
-  return value;
-}
-
-double RealFrom(const Stmt& s, std::size_t column, const char* text) {
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0') Unconvertible(s, column);
-  return value;
-}
-
 // One row's values into the outputs at `k`. Numbers are read from the
 // engine's text of the value, so that every value reads as it did through
 // SOCI (a REAL 0.1+0.2 has the text "0.3", and reads as 0.3).
