@@ -261,6 +261,29 @@ std::string Dialect::SetSchemaStatement(std::string_view schema) const {
   return "ALTER SESSION SET CURRENT_SCHEMA=" + std::string(schema);
 }
 
+std::string Dialect::KeyList(std::string_view column, std::size_t keys) const {
+  const std::string c(column);
+  if (BindsKeyArray()) return c + " = any(:b0)";
+  std::string list;
+  for (std::size_t i = 0; i < keys; ++i) list += Format("%s:b%zu", i > 0 ? "," : "", i);
+  return c + " in (" + list + ")";
+}
+
+std::string Dialect::KeyArray(std::span<const std::string> keys) {
+  // Every element quoted; within quotes only '"' and '\' need a backslash.
+  std::string array = "{";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0) array += ',';
+    array += '"';
+    for (char c : keys[i]) {
+      if (c == '"' || c == '\\') array += '\\';
+      array += c;
+    }
+    array += '"';
+  }
+  return array + "}";
+}
+
 std::string Dialect::LatestPerKey(std::string_view columns, std::string_view table,
                                   std::string_view key, std::string_view date,
                                   std::string_view limit, std::string_view filter,
@@ -291,11 +314,13 @@ std::string Dialect::LatestPerKey(std::string_view columns, std::string_view tab
            last + " ," + last + "||' 00:00:00' ,case when substr(" + last +
            ",12)='00:00:00' then substr(" + last + ",1,10) end)";
   }
+  // The keys arrive as one array of text, as the values of a VALUES list
+  // would be typed.
   return "select " + k + " ," + cols +
          "  from (select distinct v.column1 sstkez_key ,(select max(" + day + ")  from " + t +
          "  where " + k + "=v.column1" + also + " and " + day + "<" + lim +
-         ") sstkez_day  from (values " + list + ") v) x ," + t + "  where " + k + "=x.sstkez_key" +
-         also + " and " + day + "=x.sstkez_day";
+         ") sstkez_day  from (select unnest(CAST(:b0 AS text[])) column1) v) x ," + t + "  where " +
+         k + "=x.sstkez_key" + also + " and " + day + "=x.sstkez_day";
 }
 
 }  // namespace sstkez::db

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,15 @@ class Dialect {
   // (keyed lists, joined or merged cursors). Oracle sessions keep the
   // statements existing installations run, one row at a time.
   bool BatchesLookups() const { return engine_ != Engine::kOracle; }
+
+  // A batch lookup's key condition on `column` for up to `keys` keys: an IN
+  // list of :b0 to :b<keys-1>, or on PostgreSQL `column = any(:b0)`, one
+  // array of the keys (KeyArray) in the column's own type.
+  std::string KeyList(std::string_view column, std::size_t keys) const;
+  // Whether KeyList binds one array (KeyArray) instead of one value per key.
+  bool BindsKeyArray() const { return engine_ == Engine::kPostgresql; }
+  // The array literal of `keys` for KeyList.
+  static std::string KeyArray(std::span<const std::string> keys);
 
   // Whether statements are sent as the texts existing installations run
   // (Oracle). The other engines get texts written for their planners, which
@@ -102,8 +112,8 @@ class Dialect {
   // REQUIRES: IsPlainIdentifier(schema).
   std::string SetSchemaStatement(std::string_view schema) const;
 
-  // A batch lookup of the latest rows per key: for the keys bound as :b0 to
-  // :b<keys-1>, the rows of `table` whose date column `date` (compared as
+  // A batch lookup of the latest rows per key: for the keys bound as KeyList
+  // binds them, the rows of `table` whose date column `date` (compared as
   // Date() compares it) is their key's latest before `limit`, both among the
   // rows that meet `filter` (a condition on unqualified columns of `table`,
   // or empty). Selects the key column `key`, then `columns` (expressions on

@@ -1,17 +1,6 @@
 #include "export/batch_lookup.h"
 
-#include "base/text.h"
-
 namespace sstkez {
-
-std::string KeyPlaceholders(std::size_t first) {
-  std::string list;
-  for (std::size_t i = 0; i < kBatchKeys; ++i) {
-    if (i > 0) list += ',';
-    list += Format(":b%zu", first + i);
-  }
-  return list;
-}
 
 void BatchLookup::Prepare(db::Connection& connection, const std::string& sql,
                           std::vector<db::Column> columns) {
@@ -19,7 +8,8 @@ void BatchLookup::Prepare(db::Connection& connection, const std::string& sql,
   answered_ = false;
   // Tolerant: a failed batch must leave the open cursor usable, so that the
   // rows' own statements can answer instead.
-  const std::vector<db::BindValue> bindTypes(kBatchKeys, std::string());
+  keyArray_ = connection.dialect().BindsKeyArray();
+  const std::vector<db::BindValue> bindTypes(keyArray_ ? 1 : kBatchKeys, std::string());
   prepared_ =
       connection.Prepare(sql, std::move(columns), bindTypes, db::Mode::kTolerant, query_).ok();
 }
@@ -29,9 +19,13 @@ void BatchLookup::Run(std::span<const std::string> keys) {
   answered_ = false;
   if (!prepared_ || keys.empty() || keys.size() > kBatchKeys) return;
   // The bind values keep their storage from one batch to the next.
-  binds_.resize(kBatchKeys, std::string());
-  for (std::size_t i = 0; i < kBatchKeys; ++i) {
-    std::get<std::string>(binds_[i]).assign(keys[i < keys.size() ? i : keys.size() - 1]);
+  if (keyArray_) {
+    binds_.assign(1, db::Dialect::KeyArray(keys));
+  } else {
+    binds_.resize(kBatchKeys, std::string());
+    for (std::size_t i = 0; i < kBatchKeys; ++i) {
+      std::get<std::string>(binds_[i]).assign(keys[i < keys.size() ? i : keys.size() - 1]);
+    }
   }
   if (!query_.Open(binds_).ok()) return;
   for (const std::string& key : keys) rows_.try_emplace(key);

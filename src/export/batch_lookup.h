@@ -1,7 +1,7 @@
 // A per-row lookup sent once for a batch of cursor rows: one statement that
 // selects the key first, then the looked-up values, for up to kBatchKeys keys
-// bound as :b0, :b1, ... The rows it finds are kept per key; a key it cannot
-// answer for certain is left to the row's own statement.
+// bound as the dialect's KeyList binds them. The rows it finds are kept per
+// key; a key it cannot answer for certain is left to the row's own statement.
 #pragma once
 
 #include <cstddef>
@@ -14,11 +14,8 @@
 
 namespace sstkez {
 
-// Keys bound per execution; a shorter batch repeats its last key.
+// Keys per execution; in an IN list a shorter batch repeats its last key.
 inline constexpr std::size_t kBatchKeys = 500;
-
-// The placeholders of a key list: ":b<first>,:b<first+1>,..." (kBatchKeys).
-std::string KeyPlaceholders(std::size_t first = 0);
 
 class BatchLookup {
  public:
@@ -68,6 +65,7 @@ class BatchLookup {
   };
   std::unordered_map<std::string, Found> rows_;
   db::Binds binds_;
+  bool keyArray_ = false;  // the keys go as one array
 };
 
 }  // namespace sstkez

@@ -17,12 +17,13 @@ class BatchLookupTest : public EngineTest {
     db->CreateTenantSchema("M001");
     db->Exec("M001",
              "INSERT INTO PERSONALSTAMM (PSTPNRNUM, PSTZUOKST) VALUES ('1','K1'), ('2',NULL), "
-             "('3','K3a'), ('3','K3b'), ('', 'KE');");
+             "('3','K3a'), ('3','K3b'), ('', 'KE'), ('a\"b','KQ'), ('c\\d','KB'), "
+             "('e,f','KC'), ('{g}','KG'), (' h ','KH'), ('NULL','KN'), ('\xC3\x84','KU');");
   }
 
-  static std::string Sql(const std::string& table) {
-    return "select PstPnrNum ,PstZuoKst  from " + table + " where PstPnrNum in (" +
-           KeyPlaceholders() + ")";
+  static std::string Sql(const db::Dialect& dialect, const std::string& table) {
+    return "select PstPnrNum ,PstZuoKst  from " + table + " where " +
+           dialect.KeyList("PstPnrNum", kBatchKeys);
   }
 
   struct Expected {
@@ -51,20 +52,31 @@ TEST_P(BatchLookupTest, AnswersPerKey) {
   Harness h(*db);
   ASSERT_TRUE(h.ctx.session.dbSetSchema("M001").ok());
   BatchLookup batch;
-  batch.Prepare(h.ctx.db(), Sql("PERSONALSTAMM"), {db::Text(0), db::Text(30)});
+  batch.Prepare(h.ctx.db(), Sql(h.ctx.db().dialect(), "PERSONALSTAMM"),
+                {db::Text(0), db::Text(30)});
   // Before any run nothing is known.
   Check(batch, {{"1", Answer::kUnknown, ""}});
 
   // One row, a NULL value, several rows (left to the row's own statement),
-  // no row, the empty key, a key given twice; a short batch repeats its last
-  // key in the unused places.
-  const std::vector<std::string> keys = {"1", "2", "3", "4", "", "1"};
+  // no row, the empty key, a key given twice, keys with the characters an
+  // array of keys must quote, a Windows-1252 key; a short batch repeats its
+  // last key in the unused places.
+  const std::vector<std::string> keys = {"1",    "2",   "3",   "4",   "",     "1",    "a\"b",
+                                         "c\\d", "e,f", "{g}", " h ", "NULL", "\xC4", "e"};
   batch.Run(keys);
   Check(batch, {{"1", Answer::kRow, "K1"},
                 {"2", Answer::kRow, "~"},
                 {"3", Answer::kUnknown, ""},
                 {"4", Answer::kNoRow, ""},
                 {"", Answer::kRow, "KE"},
+                {"a\"b", Answer::kRow, "KQ"},
+                {"c\\d", Answer::kRow, "KB"},
+                {"e,f", Answer::kRow, "KC"},
+                {"{g}", Answer::kRow, "KG"},
+                {" h ", Answer::kRow, "KH"},
+                {"NULL", Answer::kRow, "KN"},
+                {"\xC4", Answer::kRow, "KU"},
+                {"e", Answer::kNoRow, ""},
                 // Not asked for in this batch.
                 {"5", Answer::kUnknown, ""}});
 
@@ -91,11 +103,13 @@ TEST_P(BatchLookupTest, FailuresLeaveEveryKeyToItsOwnStatement) {
     std::string sql;
     std::vector<db::Column> columns;
   } cases[] = {
-      {"statement cannot be prepared", Sql("NO_SUCH_TABLE"), {db::Text(0), db::Text(30)}},
+      {"statement cannot be prepared",
+       Sql(h.ctx.db().dialect(), "NO_SUCH_TABLE"),
+       {db::Text(0), db::Text(30)}},
       // The engine returns a key that was not asked for.
       {"foreign key",
-       "select PstPnrNum || 'x' ,PstZuoKst  from PERSONALSTAMM where PstPnrNum in (" +
-           KeyPlaceholders() + ")",
+       "select PstPnrNum || 'x' ,PstZuoKst  from PERSONALSTAMM where " +
+           h.ctx.db().dialect().KeyList("PstPnrNum", kBatchKeys),
        {db::Text(0), db::Text(30)}},
   };
   for (const Case& c : cases) {
@@ -107,7 +121,8 @@ TEST_P(BatchLookupTest, FailuresLeaveEveryKeyToItsOwnStatement) {
   }
   // The connection stays usable after the failures.
   BatchLookup batch;
-  batch.Prepare(h.ctx.db(), Sql("PERSONALSTAMM"), {db::Text(0), db::Text(30)});
+  batch.Prepare(h.ctx.db(), Sql(h.ctx.db().dialect(), "PERSONALSTAMM"),
+                {db::Text(0), db::Text(30)});
   batch.Run(keys);
   Check(batch, {{"1", Answer::kRow, "K1"}, {"4", Answer::kNoRow, ""}});
 }

@@ -94,8 +94,8 @@ std::string AmpelkontoSql(const db::Dialect& dialect, const std::string& schema)
 std::string UrlaubsvortraegeBatchSql(const db::Dialect& dialect, const std::string& schema) {
   return "select urvpnr ,COALESCE(urvvjr,0) ,COALESCE(urvgur,0) ,"
          "COALESCE(urvgur,0)-COALESCE(urvvjr,0)+COALESCE(urvvtg,0)  from " +
-         Table(schema, "qvs332urv") + "  where urvpnr in (" + KeyPlaceholders() +
-         ") and urvjhr=" + dialect.DateText(dialect.Today(), "yyyy");
+         Table(schema, "qvs332urv") + "  where " + dialect.KeyList("urvpnr", kBatchKeys) +
+         " and urvjhr=" + dialect.DateText(dialect.Today(), "yyyy");
 }
 
 std::string UrlaubstageBatchSql(const db::Dialect& dialect, const std::string& schema) {
@@ -106,14 +106,14 @@ std::string UrlaubstageBatchSql(const db::Dialect& dialect, const std::string& s
 std::string SchichtfreizeitTagBatchSql(const db::Dialect& dialect, const std::string& schema) {
   return "select sfzpnr ,sfzans ,sfzgen ,sfzrst ,sfzvpl ,sfzant  from " +
          Table(schema, "qvs332sfz") + "  where " +
-         dialect.DateOn("sfzdtm", dialect.AddDays(dialect.Today(), -1)) + " and sfzpnr in (" +
-         KeyPlaceholders() + ")";
+         dialect.DateOn("sfzdtm", dialect.AddDays(dialect.Today(), -1)) + " and " +
+         dialect.KeyList("sfzpnr", kBatchKeys);
 }
 
 std::string SchichtfreizeitJahrBatchSql(const db::Dialect& dialect, const std::string& schema) {
-  return "select sfvpnr ,sfvvtg  from " + Table(schema, "qvs332sfv") + "  where sfvpnr in (" +
-         KeyPlaceholders() +
-         ") and sfvjhr=" + dialect.DateText(dialect.AddDays(dialect.Now(), -1), "yyyy");
+  return "select sfvpnr ,sfvvtg  from " + Table(schema, "qvs332sfv") + "  where " +
+         dialect.KeyList("sfvpnr", kBatchKeys) +
+         " and sfvjhr=" + dialect.DateText(dialect.AddDays(dialect.Now(), -1), "yyyy");
 }
 
 std::string SaldenwerteBatchSql(const db::Dialect& dialect, const std::string& schema) {

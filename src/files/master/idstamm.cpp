@@ -95,9 +95,9 @@ class PersonLookups : public RowHandler {
     if (BatchRows(ctx) == 0) return;
     bsvMapBatch_.Prepare(ctx.db(), BsvMapBatchSql(dialect), {db::Text(0), db::Int()});
     if (kind_ == KstLookup::kKst) {
-      kstBatch_.Prepare(ctx.db(), KstBatchSql(false), {db::Text(0), costCentre});
+      kstBatch_.Prepare(ctx.db(), KstBatchSql(dialect, false), {db::Text(0), costCentre});
     } else if (kind_ == KstLookup::kKstKal) {
-      kstBatch_.Prepare(ctx.db(), KstBatchSql(true), {db::Text(0), costCentre, calendar});
+      kstBatch_.Prepare(ctx.db(), KstBatchSql(dialect, true), {db::Text(0), costCentre, calendar});
     }
   }
 
@@ -224,14 +224,14 @@ std::string BsvMapSql(const db::Dialect& d) {
 }
 
 std::string BsvMapBatchSql(const db::Dialect& d) {
-  return "select BsvPnr ,coalesce (BSVMAP,0)  from Qvs310Bsv where ((BsvPnr in (" +
-         KeyPlaceholders() + ") and " + d.Date("BsvGvo") + "<=" + d.TodaySysdate() + ") and (" +
-         d.Date("BsvGbi") + ">=" + d.TodaySysdate() + " or BsvGbi is null ))";
+  return "select BsvPnr ,coalesce (BSVMAP,0)  from Qvs310Bsv where ((" +
+         d.KeyList("BsvPnr", kBatchKeys) + " and " + d.Date("BsvGvo") + "<=" + d.TodaySysdate() +
+         ") and (" + d.Date("BsvGbi") + ">=" + d.TodaySysdate() + " or BsvGbi is null ))";
 }
 
-std::string KstBatchSql(bool calendar) {
+std::string KstBatchSql(const db::Dialect& d, bool calendar) {
   return std::string("select PstPnrNum ,PstZuoKst ") + (calendar ? ",PstBsvKal " : "") +
-         " from PERSONALSTAMM where PstPnrNum in (" + KeyPlaceholders() + ")";
+         " from PERSONALSTAMM where " + d.KeyList("PstPnrNum", kBatchKeys);
 }
 
 std::string KstSql() { return "select PstZuoKst  from PERSONALSTAMM where PstPnrNum=:b2"; }

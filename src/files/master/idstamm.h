@@ -45,7 +45,7 @@ std::string KstSql();
 // The same lookups for a batch of persons (see export/batch_lookup.h): the
 // personnel number first; `calendar` adds the calendar.
 std::string BsvMapBatchSql(const db::Dialect& dialect);
-std::string KstBatchSql(bool calendar);
+std::string KstBatchSql(const db::Dialect& dialect, bool calendar);
 std::string KstKalSql();
 
 // The full file runs the cost-centre lookup by product version (5.9: cost
