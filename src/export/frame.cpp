@@ -1,5 +1,7 @@
 #include "export/frame.h"
 
+#include <algorithm>
+#include <charconv>
 #include <span>
 #include <vector>
 
@@ -55,9 +57,13 @@ void FillRecord(const FileType& type, const db::Row& row, Record& record) {
       case db::ColumnType::kText:
         value = row[i].text;
         break;
-      case db::ColumnType::kInt:
-        value = Cut(Format("%lld", row[i].integer), capacity);
+      case db::ColumnType::kInt: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, row[i].integer).ptr;
+        value.assign(digits,
+                     std::min<std::size_t>(static_cast<std::size_t>(end - digits), capacity));
         break;
+      }
       case db::ColumnType::kDouble:
         value = Cut(Format("%g", row[i].real), capacity);
         break;

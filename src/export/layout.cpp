@@ -28,11 +28,13 @@ std::string FormatRecord(Layout layout, const Record& record) {
     if (field.overflow == Overflow::kCut) value = value.substr(0, field.width);
     const std::size_t fill = value.size() < field.width ? field.width - value.size() : 0;
     if (field.align == Align::kRight) line.append(fill, ' ');
+    const std::size_t start = line.size();
+    line.append(value);
     // A control character would split the record's line: it is written as a
     // blank.
-    for (char c : value) {
-      const auto u = static_cast<unsigned char>(c);
-      line += u < 0x20 || u == 0x7F ? ' ' : c;
+    for (std::size_t k = start; k < line.size(); ++k) {
+      const auto u = static_cast<unsigned char>(line[k]);
+      if (u < 0x20 || u == 0x7F) line[k] = ' ';
     }
     if (field.align == Align::kLeft) line.append(fill, ' ');
   }
