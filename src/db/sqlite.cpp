@@ -40,11 +40,23 @@ void ResetEngineStatement(Stmt& s) {
 void ReadRow(Stmt& s, sqlite3_stmt* stmt, std::size_t k) {
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     const int column = static_cast<int>(i);
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL) {
+    const int storage = sqlite3_column_type(stmt, column);
+    if (storage == SQLITE_NULL) {
       s.indicators[i][k] = soci::i_null;
       continue;
     }
     s.indicators[i][k] = soci::i_ok;
+    if (storage == SQLITE_INTEGER && s.columns[i].type != ColumnType::kText) {
+      // An integer's text is its decimal digits, which read back as the
+      // integer itself (and as the nearest double): no text is needed.
+      const sqlite3_int64 integer = sqlite3_column_int64(stmt, column);
+      if (s.columns[i].type == ColumnType::kInt) {
+        s.intOut[i][k] = integer;
+      } else {
+        s.doubleOut[i][k] = static_cast<double>(integer);
+      }
+      continue;
+    }
     const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     const char* text = raw != nullptr ? raw : "";
     switch (s.columns[i].type) {
