@@ -47,9 +47,10 @@ struct Stmt {
   std::vector<std::vector<double>> doubleOut;
   std::vector<std::vector<soci::indicator>> indicators;
 
-  std::unique_ptr<soci::statement> main;    // the query (PostgreSQL stream: the DECLARE)
-  std::unique_ptr<soci::statement> fetch;   // PostgreSQL stream: FETCH n FROM the cursor
-  std::unique_ptr<EngineStatement> engine;  // SQLite: the engine's statement
+  std::unique_ptr<soci::statement> main;  // the query (PostgreSQL stream: the DECLARE)
+  // SQLite: the engine's statement; declared after the bind storage it
+  // points to, so that it goes first.
+  std::unique_ptr<EngineStatement> engine;
 
   StmtState state = StmtState::kClosed;
   std::size_t position = 0;

@@ -4,7 +4,6 @@
 // whose rows go straight into the output vectors.
 #include <soci/sqlite3/soci-sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
