@@ -104,6 +104,15 @@ std::string Lines(std::vector<Line> lines) {
   return text;
 }
 
+// One table row of the record tests: the rows added to the fixture and the
+// records they give.
+struct Case {
+  const char* name;
+  std::string system;  // after the tenant row and badge A4711
+  std::string tenant;  // after function codes and models
+  std::vector<Line> expected;
+};
+
 class MdtTest : public EngineTest {
  protected:
   // The file written on a fresh installation with these rows after the
@@ -135,12 +144,7 @@ TEST_P(MdtTest, RecordsOfOneTenant) {
   sick.key = "K";
   sick.code = "2";
 
-  struct Case {
-    const char* name;
-    std::string system;  // after the tenant row and badge A4711
-    std::string tenant;  // after function codes and models
-    std::vector<Line> expected;
-  } cases[] = {
+  const Case cases[] = {
       {"status 5 over three days, day records on two",
        Calendar(Day(-5).sql) + Calendar(Day(-4).sql) + Calendar(Day(-3).sql),
        DayRecord(Day(-5).sql, 1) + DayRecord(Day(-3).sql, 1) +
@@ -213,12 +217,7 @@ TEST_P(MdtTest, BothDateFormsAtTheEdges) {
   // SQLite compares these columns as stored text: each edge in both forms,
   // with the rows PostgreSQL's timestamps give.
   const TestDay d = Day(-3), before = Day(-4), start = MonthStart(15);
-  struct Case {
-    const char* name;
-    std::string system;  // after the tenant row and badge A4711
-    std::string tenant;  // after function codes and models
-    std::vector<Line> expected;
-  } cases[] = {
+  const Case cases[] = {
       {"absence from midnight in full form, calendar day as date",
        Calendar(d.sql),
        DayRecord(d.sql, 1) + Absence(5, At(d, "00:00:00"), d.sql, 1),

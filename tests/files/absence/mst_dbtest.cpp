@@ -93,6 +93,15 @@ Line With(std::string badge, std::string status = "5") {
   return l;
 }
 
+// One table row of the record tests: the rows added to the fixture and the
+// records they give.
+struct Case {
+  const char* name;
+  std::string system;  // after the tenant row
+  std::string tenant;  // after the base fixture
+  std::vector<Line> expected;
+};
+
 class MstTest : public EngineTest {
  protected:
   // The file written on a fresh installation with these rows after the
@@ -138,12 +147,7 @@ TEST_P(MstTest, RecordsOfOneTenant) {
   sick.key = "K";
   sick.code = "2";
 
-  struct Case {
-    const char* name;
-    std::string system;  // after the tenant row
-    std::string tenant;  // after the base fixture
-    std::vector<Line> expected;
-  } cases[] = {
+  const Case cases[] = {
       {"badge valid today",
        Badge("A4711", "4711", "{TODAY-10}", "NULL", "1"),
        standard,
@@ -226,12 +230,7 @@ TEST_P(MstTest, BothDateFormsAtTheEdges) {
                       const std::string& absenceFrom) {
     return Person(person, "Abt A", from, until) + Absence(person, 5, absenceFrom, Day(-1).sql, 1);
   };
-  struct Case {
-    const char* name;
-    std::string system;  // after the tenant row
-    std::string tenant;  // after the base fixture
-    std::vector<Line> expected;
-  } cases[] = {
+  const Case cases[] = {
       {"badges valid from or until today in either form",
        Badge("B1", "4711", "{TODAY}", "NULL", "1") +
            Badge("B2", "4711", At(Day(0), "00:00:00"), "NULL", "1") +
