@@ -62,6 +62,7 @@ struct Stmt {
   bool declared = false;       // PostgreSQL: the cursor is declared
   bool savepoint = false;      // PostgreSQL: a tolerant lookup under the savepoint
   bool inTransaction = false;  // SQLite: a stream counted in the read transaction
+  bool readAhead = false;      // PostgreSQL stream: fetch the next batch ahead
 
   // kBuffered: the rows read at open, their statuses and the final status.
   std::deque<Row> buffered;
@@ -129,6 +130,9 @@ class Backend {
   virtual void Close(Stmt& s);
   // Leaves `s` without an active engine statement (after a buffered read).
   virtual void Reset(Stmt& /*s*/) {}
+  // Waits for what the engine still runs for a statement on its own (a
+  // batch read ahead), so that the session is free for any call.
+  virtual void Settle() {}
 
   virtual long long BackendId() const { return -1; }
 

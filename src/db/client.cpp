@@ -282,6 +282,7 @@ Status Connection::Connect(const std::string& user, const std::string& password,
 
 void Connection::Disconnect() {
   // Statements first: destroying one after its session is gone is undefined.
+  if (impl_->backend && impl_->backend->session) impl_->backend->Settle();
   impl_->statements.clear();
   ++generation_;
   if (impl_->backend) {
@@ -442,6 +443,14 @@ void Connection::CloseQuery(int id, unsigned generation) {
   s.position = s.available = 0;
 }
 
+void Connection::ReadAheadQuery(int id, unsigned generation) {
+  if (generation != generation_ || !impl_->connected()) return;
+  auto it = impl_->statements.find(id);
+  if (it != impl_->statements.end() && it->second->mode == Mode::kStream) {
+    it->second->readAhead = true;
+  }
+}
+
 void Connection::ReleaseQuery(int id, unsigned generation) {
   if (generation != generation_) return;
   CloseQuery(id, generation);
@@ -490,6 +499,10 @@ Status Query::Next(Row& row, FetchRule rule) {
 
 void Query::Close() {
   if (conn_ != nullptr) conn_->CloseQuery(id_, generation_);
+}
+
+void Query::ReadAhead() {
+  if (conn_ != nullptr) conn_->ReadAheadQuery(id_, generation_);
 }
 
 Status Query::ReadOne(const Binds& binds, Row& row) {

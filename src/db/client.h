@@ -101,6 +101,14 @@ class Query {
   // Ends the open result.
   void Close();
 
+  // Lets a stream read its next batch ahead while the caller works on the
+  // rows before (PostgreSQL). For a cursor around which the caller runs no
+  // other statement until it is closed: a batch read ahead that fails ends
+  // the read transaction at once, and its error is reported by the fetch
+  // that reaches it. Other statements remain correct, they only wait for the
+  // batch read ahead first. No effect on other engines and modes.
+  void ReadAhead();
+
   // Single-row query: kOk (row), kNullNoIndicator (row delivered), kNoData,
   // kTooManyRows or an error status. Leaves the query closed.
   Status ReadOne(const Binds& binds, Row& row);
@@ -164,6 +172,7 @@ class Connection {
   Status OpenQuery(int id, unsigned generation, const Binds& binds);
   Status FetchQuery(int id, unsigned generation, Row& row);
   void CloseQuery(int id, unsigned generation);
+  void ReadAheadQuery(int id, unsigned generation);
   void ReleaseQuery(int id, unsigned generation);
 
   std::unique_ptr<Impl> impl_;

@@ -1,7 +1,8 @@
 // PostgreSQL: large results through a declared cursor inside a read-only
 // transaction, tolerant lookups under a savepoint, schemas by search_path.
 // The cursor's batches are fetched by libpq itself, their values straight
-// into the output vectors.
+// into the output vectors; a cursor that reads ahead has its next batch sent
+// for while the caller works on the rows before.
 #include <soci/postgresql/soci-postgresql.h>
 
 #include <cctype>
@@ -71,12 +72,15 @@ void ReadBatch(Stmt& s, const PGresult* result, std::size_t rows) {
   }
 }
 
+using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
 class PostgresqlBackend : public Backend {
  public:
   Engine engine() const override { return Engine::kPostgresql; }
 
   Status Connect(const std::string& user, const std::string& password,
                  const std::string& target) override {
+    DropAhead();
     std::string conninfo = target;
     const bool uri =
         conninfo.rfind("postgresql://", 0) == 0 || conninfo.rfind("postgres://", 0) == 0;
@@ -101,6 +105,7 @@ class PostgresqlBackend : public Backend {
 
   Status SetSchema(const std::string& schema, const std::string& /*upper*/,
                    Statements& /*statements*/) override {
+    Settle();
     int found = 0;
     std::string lower = schema;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -112,6 +117,7 @@ class PostgresqlBackend : public Backend {
   }
 
   void Disconnect() override {
+    DropAhead();
     openStreams_ = 0;
     inTransaction_ = false;
     aborted_ = false;
@@ -140,6 +146,7 @@ class PostgresqlBackend : public Backend {
   }
 
   void Prepare(Stmt& s) override {
+    Settle();
     if (s.mode != Mode::kStream) {
       Backend::Prepare(s);
       return;
@@ -153,6 +160,7 @@ class PostgresqlBackend : public Backend {
   }
 
   void Open(Stmt& s) override {
+    Settle();
     if (s.mode == Mode::kStream) {
       if (!inTransaction_) {
         *session << "BEGIN TRANSACTION READ ONLY";
@@ -179,6 +187,7 @@ class PostgresqlBackend : public Backend {
   }
 
   void OpenFailed(Stmt& s) override {
+    Settle();
     if (!s.savepoint) return;
     // Undo the failed lookup so that the open cursors stay usable.
     s.savepoint = false;
@@ -187,16 +196,25 @@ class PostgresqlBackend : public Backend {
   }
 
   bool FetchBatch(Stmt& s) override {
+    Settle();
     if (!s.declared) return Backend::FetchBatch(s);
     const std::string fetch = Format("FETCH %zu FROM %s", kStreamBatch, s.cursorName.c_str());
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(Conn(), fetch.c_str()),
-                                                                PQclear);
-    if (result == nullptr || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+    Result result(nullptr, PQclear);
+    std::string error;
+    if (aheadOf_ == &s) {
+      result = std::move(ahead_);
+      error = std::move(aheadError_);
+      aheadOf_ = nullptr;
+    } else {
+      result.reset(PQexec(Conn(), fetch.c_str()));
+      if (!Fetched(result.get())) error = PQerrorMessage(Conn());
+    }
+    if (!Fetched(result.get())) {
       const char* state =
           result != nullptr ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
       // SOCI keeps five characters of the state.
       const std::string sqlstate = (state != nullptr ? std::string(state) : "") + "     ";
-      throw soci::postgresql_soci_error(PQerrorMessage(Conn()), sqlstate.c_str());
+      throw soci::postgresql_soci_error(error, sqlstate.c_str());
     }
     if (static_cast<std::size_t>(PQnfields(result.get())) < s.columns.size()) {
       throw soci::soci_error("the query returns fewer columns than it is read with");
@@ -205,10 +223,30 @@ class PostgresqlBackend : public Backend {
     const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
     ReadBatch(s, result.get(), rows);
     s.available = rows;
+    if (s.readAhead && rows == kStreamBatch && aheadOf_ == nullptr &&
+        PQsendQuery(Conn(), fetch.c_str()) == 1) {
+      aheadOf_ = &s;
+      aheadSent_ = true;
+    }
     return s.available == kStreamBatch;
   }
 
+  void Settle() override {
+    if (!aheadSent_) return;
+    aheadSent_ = false;
+    // The last result is the FETCH's (libpq ends the list with null).
+    Result last(nullptr, PQclear);
+    while (PGresult* next = PQgetResult(Conn())) last.reset(next);
+    ahead_ = std::move(last);
+    if (!Fetched(ahead_.get())) {
+      aheadError_ = PQerrorMessage(Conn());
+      if (inTransaction_) aborted_ = true;
+    }
+  }
+
   void Close(Stmt& s) override {
+    Settle();
+    if (aheadOf_ == &s) DropAhead();
     if (s.declared) {
       s.declared = false;
       // The last cursor is closed by the commit that ends its transaction.
@@ -237,6 +275,26 @@ class PostgresqlBackend : public Backend {
     auto* backend = static_cast<soci::postgresql_session_backend*>(session->get_backend());
     return backend != nullptr ? backend->conn_ : nullptr;
   }
+
+  static bool Fetched(const PGresult* result) {
+    return result != nullptr && PQresultStatus(result) == PGRES_TUPLES_OK;
+  }
+
+  // Forgets the batch read ahead; a sent one is waited for.
+  void DropAhead() {
+    if (aheadSent_ && session != nullptr && Conn() != nullptr) Settle();
+    aheadSent_ = false;
+    ahead_.reset();
+    aheadError_.clear();
+    aheadOf_ = nullptr;
+  }
+
+  // The stream whose next batch is read ahead: sent for (aheadSent_) or
+  // received into ahead_ (null when the connection broke) and aheadError_.
+  const Stmt* aheadOf_ = nullptr;
+  bool aheadSent_ = false;
+  Result ahead_{nullptr, PQclear};
+  std::string aheadError_;
 
   int openStreams_ = 0;  // open stream cursors inside the read transaction
   bool inTransaction_ = false;

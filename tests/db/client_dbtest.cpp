@@ -117,6 +117,115 @@ TEST_P(ClientTest, TolerantLookupInsideOpenCursor) {
   EXPECT_EQ(values, testing::SqlEngine(GetParam()) == db::Engine::kSqlite ? "1003" : "1E03");
 }
 
+// 2,500 numbered rows in order (three batches, no sort: each value is
+// computed when its row is fetched); `value` is the second column.
+std::string NumberedRows(const std::string& value) {
+  return "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 2500) "
+         "SELECT n, " +
+         value + " FROM g";
+}
+
+// A stream that reads ahead delivers what one that does not delivers: every
+// row, with other statements run between its batches, and a failing batch
+// after the rows before it, the connection usable once the stream is closed.
+// Only the statements run while a failed batch was read ahead differ on
+// PostgreSQL: its transaction has ended, so they fail.
+TEST_P(ClientTest, ReadAheadDeliversWhatAStreamDelivers) {
+  struct Case {
+    const char* name;
+    std::string value;
+    long long rows;  // delivered before the final status (SQLite: all, 'x' reads as 0)
+    long final;      // on PostgreSQL; SQLite ends with 1403
+  } cases[] = {
+      {"every row", "CAST(n AS INTEGER)", 2500, db::kNoData},
+      // Row 1001 starts a batch on every engine (1,000 natively, 250 over ODBC).
+      {"second batch fails",
+       "CAST(CASE WHEN n = 1001 THEN 'x' ELSE CAST(n AS VARCHAR(9)) END AS INTEGER)", 1000,
+       db::kInvalidNumber},
+  };
+  const bool sqlite = testing::SqlEngine(GetParam()) == db::Engine::kSqlite;
+  for (const Case& k : cases) {
+    for (bool ahead : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (ahead ? ", read ahead" : ""));
+      Harness h(*db);
+      db::Connection& c = h.ctx.db();
+      db::Query stream, lookup, tolerant;
+      ASSERT_EQ(
+          c.Prepare(NumberedRows(k.value), {db::Int(), db::Int()}, {}, db::Mode::kStream, stream),
+          db::kOk);
+      ASSERT_EQ(c.Prepare("select LIZVER from QVSYSTEM.QVS110LIZ where LIZPRD = :b0", {db::Text(5)},
+                          {std::string()}, db::Mode::kSmall, lookup),
+                db::kOk);
+      ASSERT_EQ(c.Prepare("select CAST(LIZPRD AS INTEGER) from QVSYSTEM.QVS110LIZ where LIZPRD = "
+                          ":b0",
+                          {db::Int()}, {std::string()}, db::Mode::kTolerant, tolerant),
+                db::kOk);
+      if (ahead) stream.ReadAhead();
+      ASSERT_EQ(stream.Open(), db::kOk);
+      db::Row row, value;
+      db::Status status;
+      long long rows = 0, sum = 0;  // of the second column
+      std::string looked;
+      while ((status = stream.Fetch(row)) == db::kOk) {
+        ++rows;
+        sum += row[1].integer;
+        // Lookups at the ends of the batches, while the next one may be in
+        // flight; the tolerant one fails on PostgreSQL ('A' is no number).
+        if (row[0].integer % 1000 == 0 || row[0].integer % 1000 == 1) {
+          looked += lookup.ReadOne({std::string("C")}, value) == db::kOk ? value[0].text : "E";
+          looked += tolerant.ReadOne({std::string("A")}, value) == db::kOk ? "0" : "T";
+        }
+      }
+      const long long expectedRows = sqlite ? 2500 : k.rows;
+      EXPECT_EQ(rows, expectedRows);
+      EXPECT_EQ(status.code(), sqlite ? db::kNoData : k.final);
+      if (!sqlite || k.final == db::kNoData) {
+        EXPECT_EQ(sum, expectedRows * (expectedRows + 1) / 2);
+      }
+      const bool endedEarly =
+          ahead && k.final != db::kNoData && GetParam() == testing::EngineKind::kPostgres;
+      std::string expected;
+      for (long long n = 1; n <= expectedRows; ++n) {
+        if (n % 1000 == 0 || n % 1000 == 1) expected += sqlite ? "30" : endedEarly ? "ET" : "3T";
+      }
+      EXPECT_EQ(looked, expected);
+      stream.Close();
+      EXPECT_EQ(lookup.ReadOne({std::string("C")}, value), db::kOk);
+      EXPECT_EQ(value[0].text, "3");
+    }
+  }
+}
+
+// A stream closed, or its connection closed, while its next batch is in
+// flight leaves nothing behind.
+TEST_P(ClientTest, ReadAheadAbandoned) {
+  Harness h(*db);
+  db::Connection& c = h.ctx.db();
+  db::Query lookup;
+  ASSERT_EQ(c.Prepare("select LIZVER from QVSYSTEM.QVS110LIZ where LIZPRD = :b0", {db::Text(5)},
+                      {std::string()}, db::Mode::kSmall, lookup),
+            db::kOk);
+  db::Row row;
+  for (int round = 0; round < 2; ++round) {
+    db::Query stream;
+    ASSERT_EQ(c.Prepare(NumberedRows("n"), {db::Int(), db::Int()}, {}, db::Mode::kStream, stream),
+              db::kOk);
+    stream.ReadAhead();
+    ASSERT_EQ(stream.Open(), db::kOk);
+    ASSERT_EQ(stream.Fetch(row), db::kOk);
+    EXPECT_EQ(row[0].integer, 1);
+    if (round == 0) {
+      stream.Close();
+      EXPECT_EQ(lookup.ReadOne({std::string("C")}, row), db::kOk);
+      EXPECT_EQ(row[0].text, "3");
+    } else {
+      c.Disconnect();
+      EXPECT_FALSE(c.connected());
+      EXPECT_EQ(stream.Fetch(row), db::kNotConnected);
+    }
+  }
+}
+
 TEST_P(ClientTest, DialectOfTheConnectedEngine) {
   Harness h(*db);
   EXPECT_EQ(h.ctx.db().dialect().engine(), testing::SqlEngine(GetParam()));
