@@ -58,11 +58,13 @@ struct Stmt {
   bool lastBatch = false;
 
   // Engine bookkeeping.
-  std::string cursorName;      // PostgreSQL stream cursor
-  bool declared = false;       // PostgreSQL: the cursor is declared
-  bool savepoint = false;      // PostgreSQL: a tolerant lookup under the savepoint
-  bool inTransaction = false;  // SQLite: a stream counted in the read transaction
-  bool readAhead = false;      // PostgreSQL stream: fetch the next batch ahead
+  std::string cursorName;        // PostgreSQL stream cursor
+  bool declared = false;         // PostgreSQL: the cursor is declared
+  bool savepoint = false;        // PostgreSQL: a tolerant lookup under the savepoint
+  bool inTransaction = false;    // SQLite: a stream counted in the read transaction
+  bool readAhead = false;        // PostgreSQL stream: fetch the next batch ahead
+  bool sent = false;             // PostgreSQL: the rows come from a Send's result
+  std::exception_ptr sentError;  // PostgreSQL: the failure of a Send's result
 
   // kBuffered: the rows read at open, their statuses and the final status.
   std::deque<Row> buffered;
@@ -122,6 +124,9 @@ class Backend {
   virtual void Prepare(Stmt& s);
   // Executes `s` and reads its first batch.
   virtual void Open(Stmt& s);
+  // Executes `s` like Open; an engine may leave it running and read its
+  // result when the session is needed next (Settle).
+  virtual void Send(Stmt& s) { Open(s); }
   // Undoes what a failed Open left behind.
   virtual void OpenFailed(Stmt& /*s*/) {}
   // Reads the next batch into the outputs; false when there is none.

@@ -343,7 +343,7 @@ Status Connection::Prepare(const std::string& sql, std::vector<Column> columns,
   });
 }
 
-Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds) {
+Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds, bool send) {
   if (generation != generation_ || !impl_->connected())
     return Failed(kNotConnected, "not connected");
   auto it = impl_->statements.find(id);
@@ -356,7 +356,11 @@ Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds) {
     s.position = 0;
     s.available = 0;
     s.lastBatch = false;
-    backend.Open(s);
+    if (send && s.mode != Mode::kBuffered) {
+      backend.Send(s);
+    } else {
+      backend.Open(s);
+    }
     s.state = StmtState::kOpen;
     return kOk;
   });
@@ -482,6 +486,11 @@ Query& Query::operator=(Query&& other) noexcept {
 Status Query::Open(const Binds& binds) {
   if (conn_ == nullptr) return kNotConnected;
   return conn_->OpenQuery(id_, generation_, binds);
+}
+
+Status Query::Send(const Binds& binds) {
+  if (conn_ == nullptr) return kNotConnected;
+  return conn_->OpenQuery(id_, generation_, binds, true);
 }
 
 Status Query::Fetch(Row& row) {

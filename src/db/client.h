@@ -88,6 +88,15 @@ class Query {
   // previous open first. Returns kOk or an error status.
   Status Open(const Binds& binds = {});
 
+  // Executes as Open does, but the engine may go on running the query
+  // while the caller works (PostgreSQL: small and tolerant queries); every
+  // other call on the connection first waits for it. Its rows, or its error,
+  // come with the first Fetch; a value that cannot be read then fails the
+  // whole result. A tolerant query that fails has been undone by then.
+  // Returns kOk, or an error found at once (also the query's own where the
+  // engine ran it at once).
+  Status Send(const Binds& binds = {});
+
   // Next row into `row` (resized to the column count): kOk, kNullNoIndicator
   // (row delivered), kNoData at the end, kFetchOutOfSequence when not open or
   // already at the end, or an error status.
@@ -169,7 +178,7 @@ class Connection {
   template <class Body>
   Status Guard(Body&& body);
   Status Failed(long code, const std::string& what);
-  Status OpenQuery(int id, unsigned generation, const Binds& binds);
+  Status OpenQuery(int id, unsigned generation, const Binds& binds, bool send = false);
   Status FetchQuery(int id, unsigned generation, Row& row);
   void CloseQuery(int id, unsigned generation);
   void ReadAheadQuery(int id, unsigned generation);

@@ -8,6 +8,9 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "base/text.h"
 #include "db/backend.h"
@@ -134,7 +137,10 @@ class PostgresqlBackend : public Backend {
 
   long AfterFailure(long code) override {
     if (PQstatus(Conn()) == CONNECTION_BAD) code = kConnectionLost;
-    if (inTransaction_) aborted_ = true;
+    // Only what the server failed ends the transaction: not a lookup undone
+    // under its savepoint already, nor a value this side could not read.
+    const PGTransactionStatusType state = PQtransactionStatus(Conn());
+    if (inTransaction_ && (state == PQTRANS_INERROR || state == PQTRANS_UNKNOWN)) aborted_ = true;
     return code;
   }
 
@@ -174,16 +180,49 @@ class PostgresqlBackend : public Backend {
       lookupSavepoint_ = false;
       return;
     }
-    if (s.mode == Mode::kTolerant && inTransaction_ && !aborted_) {
-      // One savepoint after the newest cursor serves every tolerant lookup
-      // until the next cursor opens: a failed lookup rolls back to it.
-      if (!lookupSavepoint_) {
-        *session << "SAVEPOINT sstkez_lookup";
-        lookupSavepoint_ = true;
-      }
-      s.savepoint = true;
-    }
+    UnderSavepoint(s);
     Backend::Open(s);
+  }
+
+  // Small and tolerant queries run on SOCI's prepared statement, sent in
+  // pipeline mode without waiting for the result, so that several can be
+  // under way; Settle reads them.
+  void Send(Stmt& s) override {
+    if (aheadSent_) Settle();
+    auto* be = s.main != nullptr
+                   ? static_cast<soci::postgresql_statement_backend*>(s.main->get_backend())
+                   : nullptr;
+    if (s.mode == Mode::kStream || be == nullptr || be->statementName_.empty() ||
+        be->names_.size() != s.bindTypes.size() || !s.doubleBinds.empty()) {
+      Settle();
+      Open(s);
+      return;
+    }
+    // A savepoint is set synchronously, outside pipeline mode.
+    if (s.mode == Mode::kTolerant && inTransaction_ && !aborted_ && !lookupSavepoint_) Settle();
+    UnderSavepoint(s);
+    sentValues_.clear();
+    std::size_t t = 0, n = 0;
+    for (const BindValue& type : s.bindTypes) {
+      sentValues_.push_back(std::holds_alternative<std::string>(type)
+                                ? s.textBinds[t++]
+                                : std::to_string(s.intBinds[n++]));
+    }
+    std::vector<const char*> values;
+    for (const std::string& value : sentValues_) values.push_back(value.c_str());
+    if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) {
+      throw soci::postgresql_soci_error(PQerrorMessage(Conn()), "     ");
+    }
+    if (PQsendQueryPrepared(Conn(), be->statementName_.c_str(), static_cast<int>(values.size()),
+                            values.data(), nullptr, nullptr, 0) != 1) {
+      throw soci::postgresql_soci_error(PQerrorMessage(Conn()), "     ");
+    }
+    s.sent = true;
+    sent_.push_back(&s);
+    // The server answers without waiting for the pipeline's end.
+    if (PQsendFlushRequest(Conn()) != 1 || PQflush(Conn()) != 0) {
+      throw soci::postgresql_soci_error(PQerrorMessage(Conn()), "     ");
+    }
   }
 
   void OpenFailed(Stmt& s) override {
@@ -195,8 +234,27 @@ class PostgresqlBackend : public Backend {
     aborted_ = false;
   }
 
+  // A sent lookup that failed: as OpenFailed, but its error is reported
+  // later, so a failed rollback only leaves the transaction aborted.
+  void Undo(Stmt& s) {
+    if (inTransaction_) aborted_ = true;
+    if (!s.savepoint) return;
+    s.savepoint = false;
+    try {
+      *session << "ROLLBACK TO SAVEPOINT sstkez_lookup";
+      aborted_ = false;
+    } catch (const std::exception&) {
+    }
+  }
+
   bool FetchBatch(Stmt& s) override {
     Settle();
+    if (s.sent) {
+      // The whole result came with Settle; only its failure is left.
+      s.sent = false;
+      if (s.sentError != nullptr) std::rethrow_exception(std::exchange(s.sentError, nullptr));
+      return false;
+    }
     if (!s.declared) return Backend::FetchBatch(s);
     const std::string fetch = Format("FETCH %zu FROM %s", kStreamBatch, s.cursorName.c_str());
     Result result(nullptr, PQclear);
@@ -209,16 +267,7 @@ class PostgresqlBackend : public Backend {
       result.reset(PQexec(Conn(), fetch.c_str()));
       if (!Fetched(result.get())) error = PQerrorMessage(Conn());
     }
-    if (!Fetched(result.get())) {
-      const char* state =
-          result != nullptr ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-      // SOCI keeps five characters of the state.
-      const std::string sqlstate = (state != nullptr ? std::string(state) : "") + "     ";
-      throw soci::postgresql_soci_error(error, sqlstate.c_str());
-    }
-    if (static_cast<std::size_t>(PQnfields(result.get())) < s.columns.size()) {
-      throw soci::soci_error("the query returns fewer columns than it is read with");
-    }
+    CheckResult(s, result.get(), error);
     ResizeOutputs(s, kStreamBatch);
     const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
     ReadBatch(s, result.get(), rows);
@@ -232,21 +281,52 @@ class PostgresqlBackend : public Backend {
   }
 
   void Settle() override {
-    if (!aheadSent_) return;
-    aheadSent_ = false;
-    // The last result is the FETCH's (libpq ends the list with null).
-    Result last(nullptr, PQclear);
-    while (PGresult* next = PQgetResult(Conn())) last.reset(next);
-    ahead_ = std::move(last);
-    if (!Fetched(ahead_.get())) {
-      aheadError_ = PQerrorMessage(Conn());
-      if (inTransaction_) aborted_ = true;
+    if (aheadSent_) {
+      aheadSent_ = false;
+      ahead_ = Received();
+      if (!Fetched(ahead_.get())) {
+        aheadError_ = PQerrorMessage(Conn());
+        if (inTransaction_) aborted_ = true;
+      }
+    }
+    if (!sent_.empty()) {
+      const bool piped = PQpipelineStatus(Conn()) != PQ_PIPELINE_OFF;
+      if (piped) PQpipelineSync(Conn());
+      std::vector<Stmt*> failed;
+      for (Stmt* sent : std::exchange(sent_, {})) {
+        Stmt& s = *sent;
+        const Result result = Received();
+        try {
+          const char* text = result != nullptr ? PQresultErrorMessage(result.get()) : "";
+          CheckResult(s, result.get(), *text != '\0' ? text : PQerrorMessage(Conn()));
+          const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
+          ResizeOutputs(s, rows);
+          ReadBatch(s, result.get(), rows);
+          s.available = rows;
+          s.lastBatch = true;
+        } catch (const std::exception&) {
+          s.sentError = std::current_exception();
+          s.available = 0;
+          if (!Fetched(result.get())) failed.push_back(&s);
+        }
+      }
+      if (piped) {
+        // Up to the sync point; none comes from a connection that is gone.
+        for (Result next(PQgetResult(Conn()), PQclear);
+             next != nullptr && PQresultStatus(next.get()) != PGRES_PIPELINE_SYNC;
+             next.reset(PQgetResult(Conn()))) {
+        }
+        PQexitPipelineMode(Conn());
+      }
+      for (Stmt* s : failed) Undo(*s);
     }
   }
 
   void Close(Stmt& s) override {
     Settle();
     if (aheadOf_ == &s) DropAhead();
+    s.sent = false;
+    s.sentError = nullptr;
     if (s.declared) {
       s.declared = false;
       // The last cursor is closed by the commit that ends its transaction.
@@ -280,10 +360,43 @@ class PostgresqlBackend : public Backend {
     return result != nullptr && PQresultStatus(result) == PGRES_TUPLES_OK;
   }
 
+  // Throws the failure of `result` (`error` its text) as SOCI reports it.
+  static void CheckResult(const Stmt& s, const PGresult* result, const std::string& error) {
+    if (!Fetched(result)) {
+      const char* state =
+          result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+      // SOCI keeps five characters of the state.
+      const std::string sqlstate = (state != nullptr ? std::string(state) : "") + "     ";
+      throw soci::postgresql_soci_error(error, sqlstate.c_str());
+    }
+    if (static_cast<std::size_t>(PQnfields(result)) < s.columns.size()) {
+      throw soci::soci_error("the query returns fewer columns than it is read with");
+    }
+  }
+
+  // The result of what was sent: libpq ends its list with null.
+  Result Received() {
+    Result last(nullptr, PQclear);
+    while (PGresult* next = PQgetResult(Conn())) last.reset(next);
+    return last;
+  }
+
+  void UnderSavepoint(Stmt& s) {
+    if (s.mode != Mode::kTolerant || !inTransaction_ || aborted_) return;
+    // One savepoint after the newest cursor serves every tolerant lookup
+    // until the next cursor opens: a failed lookup rolls back to it.
+    if (!lookupSavepoint_) {
+      *session << "SAVEPOINT sstkez_lookup";
+      lookupSavepoint_ = true;
+    }
+    s.savepoint = true;
+  }
+
   // Forgets the batch read ahead; a sent one is waited for.
   void DropAhead() {
-    if (aheadSent_ && session != nullptr && Conn() != nullptr) Settle();
+    if ((aheadSent_ || !sent_.empty()) && session != nullptr && Conn() != nullptr) Settle();
     aheadSent_ = false;
+    sent_.clear();
     ahead_.reset();
     aheadError_.clear();
     aheadOf_ = nullptr;
@@ -295,6 +408,10 @@ class PostgresqlBackend : public Backend {
   bool aheadSent_ = false;
   Result ahead_{nullptr, PQclear};
   std::string aheadError_;
+  // The small queries sent and not yet received, in order, and the bind
+  // texts of the last one.
+  std::vector<Stmt*> sent_;
+  std::vector<std::string> sentValues_;
 
   int openStreams_ = 0;  // open stream cursors inside the read transaction
   bool inTransaction_ = false;

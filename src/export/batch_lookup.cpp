@@ -1,5 +1,7 @@
 #include "export/batch_lookup.h"
 
+#include <utility>
+
 namespace sstkez {
 
 void BatchLookup::Prepare(db::Connection& connection, const std::string& sql,
@@ -14,9 +16,8 @@ void BatchLookup::Prepare(db::Connection& connection, const std::string& sql,
       connection.Prepare(sql, std::move(columns), bindTypes, db::Mode::kTolerant, query_).ok();
 }
 
-void BatchLookup::Run(std::span<const std::string> keys) {
-  rows_.clear();
-  answered_ = false;
+void BatchLookup::Send(std::span<const std::string> keys) {
+  sent_ = false;
   if (!prepared_ || keys.empty() || keys.size() > kBatchKeys) return;
   // The bind values keep their storage from one batch to the next.
   if (keyArray_) {
@@ -27,8 +28,16 @@ void BatchLookup::Run(std::span<const std::string> keys) {
       std::get<std::string>(binds_[i]).assign(keys[i < keys.size() ? i : keys.size() - 1]);
     }
   }
-  if (!query_.Open(binds_).ok()) return;
-  for (const std::string& key : keys) rows_.try_emplace(key);
+  if (!query_.Send(binds_).ok()) return;
+  sentKeys_.assign(keys.begin(), keys.end());
+  sent_ = true;
+}
+
+void BatchLookup::Receive() {
+  rows_.clear();
+  answered_ = false;
+  if (!std::exchange(sent_, false)) return;
+  for (const std::string& key : sentKeys_) rows_.try_emplace(key);
   db::Row row;
   db::Status status;
   while ((status = query_.Fetch(row)).code() == db::kOk) {

@@ -34,7 +34,16 @@ class BatchLookup {
 
   // Looks up `keys` (at most kBatchKeys) in one execution. Any failure,
   // including a row whose key is none of `keys`, leaves every key unknown.
-  void Run(std::span<const std::string> keys);
+  void Run(std::span<const std::string> keys) {
+    Send(keys);
+    Receive();
+  }
+
+  // Run in two halves: Send starts the lookup of `keys`, which the engine
+  // may go on running while the caller works; Find answers for the keys
+  // received before until Receive takes the answers for these.
+  void Send(std::span<const std::string> keys);
+  void Receive();
 
   Answer Find(const std::string& key, db::Row& row) const;
 
@@ -64,6 +73,8 @@ class BatchLookup {
     db::Row first;
   };
   std::unordered_map<std::string, Found> rows_;
+  std::vector<std::string> sentKeys_;
+  bool sent_ = false;  // the keys are sent and waiting for Receive
   db::Binds binds_;
   bool keyArray_ = false;  // the keys go as one array
 };

@@ -79,6 +79,11 @@ class RowHandler {
   virtual Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> /*rows*/) {
     return Result::kDone;
   }
+  // True when OnBatch only starts its lookups (the engine may run them
+  // while the frame works): the frame then writes the rows of the batch
+  // before and calls ReceiveBatch before the rows of this one go to OnRow.
+  virtual bool SendsBatches(ExportContext& /*ctx*/) { return false; }
+  virtual void ReceiveBatch(ExportContext& /*ctx*/) {}
   // One fetched row: `record` holds what the columns and the tenant fields
   // filled. Writes 0..n records to `out`. kDone goes on; any other result
   // ends the file (a database failure is logged here, a failed write by the

@@ -99,10 +99,31 @@ Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* s
 
   Outcome outcome;
   Record record = NewRecord(type.layout);
+  const auto write = [&](std::span<const db::Row> batch) {
+    for (const db::Row& row : batch) {
+      ResetRecord(type.layout, record);
+      FillRecord(type, row, record);
+      if (type.licenceField != kNoField) {
+        record[static_cast<std::size_t>(type.licenceField)] = ctx.current.licence;
+      }
+      if (type.tenantField != kNoField) {
+        record[static_cast<std::size_t>(type.tenantField)] = ctx.current.number;
+      }
+      if (type.adjust != nullptr) type.adjust(row, record);
+      const Result result = handler.OnRow(ctx, row, record, out);
+      if (result != Result::kDone) return result;
+    }
+    return Result::kDone;
+  };
   const std::size_t asked = handler.BatchRows(ctx);
   const bool batched = asked > 0;
+  const bool sends = batched && handler.SendsBatches(ctx);
   const std::size_t batchRows = batched ? asked : 1;
   std::vector<db::Row> rows(batchRows);
+  // With sent lookups: the batch before, whose answers are in, to write
+  // while this batch's lookups run.
+  std::vector<db::Row> before(sends ? batchRows : 0);
+  std::size_t waiting = 0;
   bool more = true;
   while (more && outcome.result == Result::kDone) {
     // Fetch ahead up to a batch; a failure is reported after the rows before it.
@@ -117,18 +138,22 @@ Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* s
       if (ctx.beforeBatch) ctx.beforeBatch(fetched);
       outcome.result = handler.OnBatch(ctx, std::span<const db::Row>(rows.data(), fetched));
     }
-    for (std::size_t i = 0; i < fetched && outcome.result == Result::kDone; ++i) {
-      const db::Row& row = rows[i];
-      ResetRecord(type.layout, record);
-      FillRecord(type, row, record);
-      if (type.licenceField != kNoField) {
-        record[static_cast<std::size_t>(type.licenceField)] = ctx.current.licence;
+    if (sends) {
+      // The rows before were complete before this batch's lookups began.
+      const Result result = write(std::span<const db::Row>(before.data(), waiting));
+      waiting = 0;
+      if (outcome.result == Result::kDone) outcome.result = result;
+      if (outcome.result == Result::kDone && fetched > 0) {
+        handler.ReceiveBatch(ctx);
+        std::swap(rows, before);
+        waiting = fetched;
+        if (!more) {
+          outcome.result = write(std::span<const db::Row>(before.data(), waiting));
+          waiting = 0;
+        }
       }
-      if (type.tenantField != kNoField) {
-        record[static_cast<std::size_t>(type.tenantField)] = ctx.current.number;
-      }
-      if (type.adjust != nullptr) type.adjust(row, record);
-      outcome.result = handler.OnRow(ctx, row, record, out);
+    } else if (outcome.result == Result::kDone) {
+      outcome.result = write(std::span<const db::Row>(rows.data(), fetched));
     }
     if (outcome.result == Result::kDone && !more && status.code() != db::kNoData) {
       LogStatus(ctx, fetchFailure, status);

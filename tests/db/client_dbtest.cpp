@@ -226,6 +226,68 @@ TEST_P(ClientTest, ReadAheadAbandoned) {
   }
 }
 
+// Queries sent together deliver what each opened alone delivers, whatever
+// order they are read in and whatever runs between: a failed tolerant one
+// (PostgreSQL: 'A' is no number) is undone without harm to the others or to
+// an open stream.
+TEST_P(ClientTest, SentQueries) {
+  const bool sqlite = testing::SqlEngine(GetParam()) == db::Engine::kSqlite;
+  for (bool inStream : {false, true}) {
+    SCOPED_TRACE(inStream ? "inside a stream" : "alone");
+    Harness h(*db);
+    db::Connection& c = h.ctx.db();
+    db::Query stream, version, number, again;
+    ASSERT_EQ(c.Prepare(NumberedRows("n"), {db::Int(), db::Int()}, {}, db::Mode::kStream, stream),
+              db::kOk);
+    const std::string versionSql = "select LIZVER from QVSYSTEM.QVS110LIZ where LIZPRD = :b0";
+    ASSERT_EQ(c.Prepare(versionSql, {db::Text(5)}, {std::string()}, db::Mode::kTolerant, version),
+              db::kOk);
+    ASSERT_EQ(c.Prepare("select CAST(LIZPRD AS INTEGER) from QVSYSTEM.QVS110LIZ where LIZPRD = :b0",
+                        {db::Int()}, {std::string()}, db::Mode::kTolerant, number),
+              db::kOk);
+    ASSERT_EQ(c.Prepare(versionSql, {db::Text(5)}, {std::string()}, db::Mode::kSmall, again),
+              db::kOk);
+    db::Row row;
+    long long streamed = 0;
+    if (inStream) {
+      ASSERT_EQ(stream.Open(), db::kOk);
+      ASSERT_EQ(stream.Fetch(row), db::kOk);
+      ++streamed;
+    }
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_EQ(version.Send({std::string("C")}), db::kOk);
+      // An engine that ran it at once has its error at once.
+      const db::Status sent = number.Send({std::string("A")});
+      ASSERT_EQ(again.Send({std::string("A")}), db::kOk);
+      // Read in another order than sent, a stream's batch in between.
+      EXPECT_EQ(again.Fetch(row), db::kOk);
+      EXPECT_EQ(row[0].text, "1");
+      EXPECT_EQ(again.Fetch(row), db::kNoData);
+      if (inStream) {
+        while (streamed < 1000 * (round + 1) + 1 && stream.Fetch(row) == db::kOk) ++streamed;
+      }
+      const db::Status failed = sent.ok() ? number.Fetch(row) : sent;
+      EXPECT_EQ(failed.code(), sqlite ? db::kOk : db::kInvalidNumber);
+      EXPECT_EQ(version.Fetch(row), db::kOk);
+      EXPECT_EQ(row[0].text, "3");
+      EXPECT_EQ(version.Fetch(row), db::kNoData);
+      version.Close();
+      number.Close();
+      again.Close();
+    }
+    // Sent and closed unread.
+    ASSERT_EQ(version.Send({std::string("C")}), db::kOk);
+    version.Close();
+    EXPECT_EQ(version.ReadOne({std::string("A")}, row), db::kOk);
+    EXPECT_EQ(row[0].text, "1");
+    if (inStream) {
+      while (stream.Fetch(row) == db::kOk) ++streamed;
+      EXPECT_EQ(streamed, 2500);
+    }
+  }
+}
+
 TEST_P(ClientTest, DialectOfTheConnectedEngine) {
   Harness h(*db);
   EXPECT_EQ(h.ctx.db().dialect().engine(), testing::SqlEngine(GetParam()));

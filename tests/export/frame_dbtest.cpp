@@ -95,6 +95,81 @@ TEST_P(FrameTest, TenantLoopCases) {
   }
 }
 
+// A handler that asks for batches of three rows and notes each hook, for
+// the frame's batch order; it fails where the case says.
+struct BatchScript {
+  bool sends = false;
+  std::string failBatch;  // OnBatch fails on the batch of these persons
+  std::string failRow;    // OnRow fails on this person
+  std::string events;
+};
+BatchScript* script = nullptr;
+
+class ScriptedBatches : public RowHandler {
+ public:
+  std::size_t BatchRows(ExportContext&) override { return 3; }
+  bool SendsBatches(ExportContext&) override { return script->sends; }
+  Result OnBatch(ExportContext&, std::span<const db::Row> rows) override {
+    std::string persons;
+    for (const db::Row& row : rows) persons += row[0].text;
+    script->events += " B" + persons;
+    return persons == script->failBatch ? Result::kDbFailed : Result::kDone;
+  }
+  void ReceiveBatch(ExportContext&) override { script->events += " R"; }
+  Result OnRow(ExportContext&, const db::Row& row, Record& record, OutputFile& out) override {
+    script->events += " r" + row[0].text;
+    if (row[0].text == script->failRow) return Result::kDbFailed;
+    return out.Write(record);
+  }
+};
+
+std::unique_ptr<RowHandler> MakeScripted(ExportContext&, const std::string*) {
+  return std::make_unique<ScriptedBatches>();
+}
+
+// Batches whose lookups are sent: each batch's rows are written after the
+// next batch went to OnBatch and after their own ReceiveBatch; the file is
+// the same as with lookups made at once, also when a hook fails.
+TEST_P(FrameTest, BatchOrder) {
+  FileType type = kPersons;
+  type.handler = MakeScripted;
+  struct Case {
+    const char* name;
+    int persons;
+    std::string failBatch, failRow;
+    Result result;
+    std::string written;
+    std::string events, sentEvents;
+  } cases[] = {
+      {"three batches", 7, "", "", Result::kDone, "1234567", " B123 r1 r2 r3 B456 r4 r5 r6 B7 r7",
+       " B123 R B456 r1 r2 r3 R B7 r4 r5 r6 R r7"},
+      {"full batches", 6, "", "", Result::kDone, "123456", " B123 r1 r2 r3 B456 r4 r5 r6",
+       " B123 R B456 r1 r2 r3 R r4 r5 r6"},
+      {"second batch fails", 7, "456", "", Result::kDbFailed, "123", " B123 r1 r2 r3 B456",
+       " B123 R B456 r1 r2 r3"},
+      {"a row fails", 7, "", "5", Result::kDbFailed, "1234", " B123 r1 r2 r3 B456 r4 r5",
+       " B123 R B456 r1 r2 r3 R B7 r4 r5"},
+  };
+  for (const Case& c : cases) {
+    for (bool sends : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (sends ? ", sent" : ""));
+      db = testing::TestDatabase::Create(GetParam());
+      AddTenant("1", "M001", c.persons);
+      BatchScript run{sends, c.failBatch, c.failRow, ""};
+      script = &run;
+      Harness h(*db);
+      const std::string path = h.Output("out.imp");
+      EXPECT_EQ(WriteFile(h.ctx, type), c.result) << h.AllMessages();
+      script = nullptr;
+      EXPECT_EQ(run.events, sends ? c.sentEvents : c.events);
+      std::string persons;
+      const std::string content = Harness::ReadFile(path);
+      for (std::size_t pos = 0; pos + 16 <= content.size(); pos += 16) persons += content[pos + 5];
+      EXPECT_EQ(persons, c.written);
+    }
+  }
+}
+
 TEST_P(FrameTest, InvalidSchemaNameNeverReachesSql) {
   AddTenant("1", "M1; DROP TABLE QVS112MND", -1);
   Harness h(*db);

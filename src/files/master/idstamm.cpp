@@ -107,9 +107,17 @@ class PersonLookups : public RowHandler {
       const db::Field& pnr = row[kPersonnelColumn];
       keys_.push_back(pnr.null ? std::string(kLayout[kPersonnel].initial) : pnr.text);
     }
-    bsvMapBatch_.Run(keys_);
-    if (kind_ != KstLookup::kNone) kstBatch_.Run(keys_);
+    // Looked up while the frame writes the batch before.
+    bsvMapBatch_.Send(keys_);
+    if (kind_ != KstLookup::kNone) kstBatch_.Send(keys_);
     return Result::kDone;
+  }
+
+  bool SendsBatches(ExportContext& /*ctx*/) override { return true; }
+
+  void ReceiveBatch(ExportContext& /*ctx*/) override {
+    bsvMapBatch_.Receive();
+    if (kind_ != KstLookup::kNone) kstBatch_.Receive();
   }
 
   Result OnRow(ExportContext& ctx, const db::Row& /*row*/, Record& record,
