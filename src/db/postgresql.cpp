@@ -157,23 +157,16 @@ class PostgresqlBackend : public Backend {
       Backend::Prepare(s);
       return;
     }
+    // Declared by libpq itself when opened: in one round trip with the
+    // transaction's BEGIN, and without a statement prepared for one use.
     s.cursorName = Format("sstkez_c%d", s.id);
-    s.main = std::make_unique<soci::statement>(*session);
-    BindInputs(s, *s.main);
-    s.main->alloc();
-    s.main->prepare("DECLARE " + s.cursorName + " NO SCROLL CURSOR FOR " + s.sql);
-    s.main->define_and_bind();
+    SizeInputs(s);
   }
 
   void Open(Stmt& s) override {
     Settle();
     if (s.mode == Mode::kStream) {
-      if (!inTransaction_) {
-        *session << "BEGIN TRANSACTION READ ONLY";
-        inTransaction_ = true;
-        aborted_ = false;
-      }
-      s.main->execute(true);
+      Declare(s);
       s.declared = true;
       ++openStreams_;
       // A rollback to a savepoint set before this cursor would close it.
@@ -201,27 +194,20 @@ class PostgresqlBackend : public Backend {
     // A savepoint is set synchronously, outside pipeline mode.
     if (s.mode == Mode::kTolerant && inTransaction_ && !aborted_ && !lookupSavepoint_) Settle();
     UnderSavepoint(s);
-    sentValues_.clear();
-    std::size_t t = 0, n = 0;
-    for (const BindValue& type : s.bindTypes) {
-      sentValues_.push_back(std::holds_alternative<std::string>(type)
-                                ? s.textBinds[t++]
-                                : std::to_string(s.intBinds[n++]));
-    }
-    std::vector<const char*> values;
-    for (const std::string& value : sentValues_) values.push_back(value.c_str());
+    BindTexts(s, sentValues_);
+    const std::vector<const char*> values = Pointers(sentValues_);
     if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) {
-      throw soci::postgresql_soci_error(PQerrorMessage(Conn()), "     ");
+      throw Failure(nullptr);
     }
     if (PQsendQueryPrepared(Conn(), be->statementName_.c_str(), static_cast<int>(values.size()),
                             values.data(), nullptr, nullptr, 0) != 1) {
-      throw soci::postgresql_soci_error(PQerrorMessage(Conn()), "     ");
+      throw Failure(nullptr);
     }
     s.sent = true;
     sent_.push_back(&s);
     // The server answers without waiting for the pipeline's end.
     if (PQsendFlushRequest(Conn()) != 1 || PQflush(Conn()) != 0) {
-      throw soci::postgresql_soci_error(PQerrorMessage(Conn()), "     ");
+      throw Failure(nullptr);
     }
   }
 
@@ -310,14 +296,7 @@ class PostgresqlBackend : public Backend {
           if (!Fetched(result.get())) failed.push_back(&s);
         }
       }
-      if (piped) {
-        // Up to the sync point; none comes from a connection that is gone.
-        for (Result next(PQgetResult(Conn()), PQclear);
-             next != nullptr && PQresultStatus(next.get()) != PGRES_PIPELINE_SYNC;
-             next.reset(PQgetResult(Conn()))) {
-        }
-        PQexitPipelineMode(Conn());
-      }
+      if (piped) EndPipeline();
       for (Stmt* s : failed) Undo(*s);
     }
   }
@@ -372,6 +351,123 @@ class PostgresqlBackend : public Backend {
     if (static_cast<std::size_t>(PQnfields(result)) < s.columns.size()) {
       throw soci::soci_error("the query returns fewer columns than it is read with");
     }
+  }
+
+  // The bind values of `s` as texts, in order.
+  static void BindTexts(const Stmt& s, std::vector<std::string>& texts) {
+    texts.clear();
+    std::size_t t = 0, n = 0, d = 0;
+    for (const BindValue& type : s.bindTypes) {
+      if (std::holds_alternative<std::string>(type)) {
+        texts.push_back(s.textBinds[t++]);
+      } else if (std::holds_alternative<long long>(type)) {
+        texts.push_back(std::to_string(s.intBinds[n++]));
+      } else {
+        texts.push_back(Format("%.17g", s.doubleBinds[d++]));
+      }
+    }
+  }
+
+  static std::vector<const char*> Pointers(const std::vector<std::string>& texts) {
+    std::vector<const char*> pointers;
+    for (const std::string& text : texts) pointers.push_back(text.c_str());
+    return pointers;
+  }
+
+  // `sql` with its placeholders :name numbered $1, $2, ... in order, as
+  // SOCI numbers them; quoted texts and names and "::" casts stay.
+  static std::string Numbered(const std::string& sql) {
+    std::string out;
+    int next = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+      const char c = sql[i];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '\'' || c == '"') {
+        quote = c;
+      } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+        out += "::";
+        ++i;
+        continue;
+      } else if (c == ':' && i + 1 < sql.size() &&
+                 (std::isalnum(static_cast<unsigned char>(sql[i + 1])) != 0 || sql[i + 1] == '_')) {
+        while (i + 1 < sql.size() &&
+               (std::isalnum(static_cast<unsigned char>(sql[i + 1])) != 0 || sql[i + 1] == '_')) {
+          ++i;
+        }
+        out += "$" + std::to_string(++next);
+        continue;
+      }
+      out += c;
+    }
+    return out;
+  }
+
+  static bool CommandOk(const PGresult* result) {
+    return result != nullptr && PQresultStatus(result) == PGRES_COMMAND_OK;
+  }
+
+  // The failure of `result` (null: the connection's) as SOCI reports it.
+  soci::postgresql_soci_error Failure(const PGresult* result) const {
+    const char* text = result != nullptr ? PQresultErrorMessage(result) : "";
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    // SOCI keeps five characters of the state.
+    const std::string sqlstate = (state != nullptr ? std::string(state) : "") + "     ";
+    return soci::postgresql_soci_error(*text != '\0' ? text : PQerrorMessage(Conn()),
+                                       sqlstate.c_str());
+  }
+
+  // Declares the cursor of `s`, the read transaction begun first when none
+  // is. A failure leaves no transaction behind that no cursor needs.
+  void Declare(Stmt& s) {
+    std::vector<std::string> texts;
+    BindTexts(s, texts);
+    const std::vector<const char*> values = Pointers(texts);
+    const std::string declare =
+        "DECLARE " + s.cursorName + " NO SCROLL CURSOR FOR " + Numbered(s.sql);
+    const int count = static_cast<int>(values.size());
+    Result declared(nullptr, PQclear);
+    if (!inTransaction_) {
+      if (PQenterPipelineMode(Conn()) != 1) throw Failure(nullptr);
+      const bool sent = PQsendQueryParams(Conn(), "BEGIN TRANSACTION READ ONLY", 0, nullptr,
+                                          nullptr, nullptr, nullptr, 0) == 1 &&
+                        PQsendQueryParams(Conn(), declare.c_str(), count, nullptr, values.data(),
+                                          nullptr, nullptr, 0) == 1 &&
+                        PQpipelineSync(Conn()) == 1;
+      Result began(nullptr, PQclear);
+      if (sent) {
+        began = Received();
+        declared = Received();
+      }
+      EndPipeline();
+      if (!CommandOk(began.get())) throw Failure(began.get());
+      inTransaction_ = true;
+      aborted_ = false;
+    } else {
+      declared.reset(PQexecParams(Conn(), declare.c_str(), count, nullptr, values.data(), nullptr,
+                                  nullptr, 0));
+    }
+    if (CommandOk(declared.get())) return;
+    const soci::postgresql_soci_error failure = Failure(declared.get());
+    if (openStreams_ == 0) {
+      // No cursor is left that the transaction serves.
+      Result(PQexec(Conn(), "ROLLBACK"), PQclear);
+      inTransaction_ = false;
+      aborted_ = false;
+      lookupSavepoint_ = false;
+    }
+    throw failure;
+  }
+
+  // Reads up to the pipeline's sync point (none comes from a connection
+  // that is gone) and leaves pipeline mode.
+  void EndPipeline() {
+    for (Result next(PQgetResult(Conn()), PQclear);
+         next != nullptr && PQresultStatus(next.get()) != PGRES_PIPELINE_SYNC;
+         next.reset(PQgetResult(Conn()))) {
+    }
+    PQexitPipelineMode(Conn());
   }
 
   // The result of what was sent: libpq ends its list with null.

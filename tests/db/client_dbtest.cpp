@@ -93,6 +93,47 @@ TEST_P(ClientTest, EngineErrorsBecomeStatuses) {
   EXPECT_EQ(h.session.SQLReadProductVersion("%", version), db::kOk);
 }
 
+// A stream that cannot be opened leaves the connection as it found it:
+// the next stream and lookup work.
+TEST_P(ClientTest, FailedStreamOpenLeavesTheConnectionUsable) {
+  const bool sqlite = testing::SqlEngine(GetParam()) == db::Engine::kSqlite;
+  struct Case {
+    const char* sql;
+    std::string bind;
+    long status;  // SQLite reads 'x' as 0
+  } cases[] = {
+      {"select LIZPRD from QVSYSTEM.NO_SUCH_TABLE where LIZPRD = :b0", "A", db::kTableMissing},
+      // Fails when the cursor is declared with its value.
+      {"select LIZPRD from QVSYSTEM.QVS110LIZ where LIZPRD = CAST(CAST(:b0 AS INTEGER) AS "
+       "VARCHAR(9))",
+       "x", sqlite ? db::kOk : db::kInvalidNumber},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sql);
+    Harness h(*db);
+    db::Connection& c = h.ctx.db();
+    db::Query failing, good, lookup;
+    db::Row row;
+    db::Status status = OpenQuery(c, failing, k.sql, {db::Text(5)}, {k.bind}, db::Mode::kStream);
+    // Over ODBC the error may wait for the first fetch.
+    if (status.ok()) status = failing.Fetch(row);
+    EXPECT_EQ(status.code() == db::kNoData ? db::kOk : status.code(), k.status);
+    failing.Close();
+    ASSERT_EQ(c.Prepare("select LIZPRD from QVSYSTEM.QVS110LIZ order by LIZPRD", {db::Text(5)}, {},
+                        db::Mode::kStream, good),
+              db::kOk);
+    ASSERT_EQ(good.Open(), db::kOk);
+    EXPECT_EQ(good.Fetch(row), db::kOk);
+    EXPECT_EQ(row[0].text, "A");
+    good.Close();
+    EXPECT_EQ(OpenQuery(c, lookup, "select LIZVER from QVSYSTEM.QVS110LIZ where LIZPRD = :b0",
+                        {db::Text(5)}, {std::string("C")}, db::Mode::kTolerant),
+              db::kOk);
+    EXPECT_EQ(lookup.Fetch(row), db::kOk);
+    EXPECT_EQ(row[0].text, "3");
+  }
+}
+
 TEST_P(ClientTest, TolerantLookupInsideOpenCursor) {
   Harness h(*db);
   db::Connection& c = h.ctx.db();
