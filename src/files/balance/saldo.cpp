@@ -62,9 +62,14 @@ class Balances : public RowHandler {
   Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
     pnrs_.clear();
     for (const db::Row& row : rows) pnrs_.push_back(row[kPnrColumn].text);
-    ReadSaldoBatch(statements_, pnrs_);
+    // Looked up while the frame writes the batch before.
+    SendSaldoBatch(statements_, pnrs_);
     return Result::kDone;
   }
+
+  bool SendsBatches(ExportContext& /*ctx*/) override { return true; }
+
+  void ReceiveBatch(ExportContext& /*ctx*/) override { ReceiveSaldoBatch(statements_); }
 
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
     const std::string& pnr = row[kPnrColumn].text;

@@ -1,5 +1,6 @@
 #include "files/balance/saldo_queries.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -130,12 +131,21 @@ std::string AmpelkontoBatchSql(const db::Dialect& dialect, const std::string& sc
                               dialect.Today(), "", kBatchKeys);
 }
 
-void ReadSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs) {
-  for (SaldoStatement* statement :
-       {&statements.urlaubsvortraege, &statements.urlaubstage, &statements.schichtfreizeitTag,
-        &statements.schichtfreizeitJahr, &statements.saldenwerte, &statements.ampelkonto}) {
-    statement->batch.Run(pnrs);
-  }
+namespace {
+
+std::array<SaldoStatement*, 6> Batched(SaldoStatements& statements) {
+  return {&statements.urlaubsvortraege,    &statements.urlaubstage, &statements.schichtfreizeitTag,
+          &statements.schichtfreizeitJahr, &statements.saldenwerte, &statements.ampelkonto};
+}
+
+}  // namespace
+
+void SendSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs) {
+  for (SaldoStatement* statement : Batched(statements)) statement->batch.Send(pnrs);
+}
+
+void ReceiveSaldoBatch(SaldoStatements& statements) {
+  for (SaldoStatement* statement : Batched(statements)) statement->batch.Receive();
 }
 
 void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements) {

@@ -58,9 +58,11 @@ struct SaldoStatements {
 // failure is reported with the personnel number of the first badge.
 void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements);
 
-// Runs the batch statements for the personnel numbers `pnrs` (at most
-// kBatchKeys); does nothing where the dialect does not batch.
-void ReadSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs);
+// Starts the batch statements for the personnel numbers `pnrs` (at most
+// kBatchKeys); the queries below answer from the batch received before until
+// ReceiveSaldoBatch. Both do nothing where the dialect does not batch.
+void SendSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs);
+void ReceiveSaldoBatch(SaldoStatements& statements);
 
 // Each query below reads the first row for personnel number `pnr` and
 // returns 0 when a row was found and used, 1403 when there is none, or the
