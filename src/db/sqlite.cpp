@@ -4,6 +4,7 @@
 // whose rows go straight into the output vectors.
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -55,6 +56,16 @@ void ReadRow(Stmt& s, sqlite3_stmt* stmt, std::size_t k) {
         s.doubleOut[i][k] = static_cast<double>(integer);
       }
       continue;
+    }
+    if (storage == SQLITE_FLOAT && s.columns[i].type == ColumnType::kDouble) {
+      // A whole number below 1e15 has the text "<digits>.0", which reads
+      // back as the number itself (a negative zero's text is "0.0"); others
+      // are read from their text.
+      const double real = sqlite3_column_double(stmt, column);
+      if (std::fabs(real) < 1e15 && std::trunc(real) == real) {
+        s.doubleOut[i][k] = real == 0 ? 0.0 : real;
+        continue;
+      }
     }
     const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     const char* text = raw != nullptr ? raw : "";
