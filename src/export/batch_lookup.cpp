@@ -6,7 +6,7 @@ namespace sstkez {
 
 void BatchLookup::Prepare(db::Connection& connection, const std::string& sql,
                           std::vector<db::Column> columns) {
-  rows_.clear();
+  index_.clear();
   answered_ = false;
   // Tolerant: a failed batch must leave the open cursor usable, so that the
   // rows' own statements can answer instead.
@@ -34,20 +34,32 @@ void BatchLookup::Send(std::span<const std::string> keys) {
 }
 
 void BatchLookup::Receive() {
-  rows_.clear();
+  index_.clear();
   answered_ = false;
   if (!std::exchange(sent_, false)) return;
-  for (const std::string& key : sentKeys_) rows_.try_emplace(key);
+  std::swap(keys_, sentKeys_);
+  foundOf_.resize(keys_.size());
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const auto [entry, added] = index_.try_emplace(keys_[i], distinct);
+    if (added) {
+      if (found_.size() <= distinct) found_.emplace_back();
+      found_[distinct++].rows = 0;
+    }
+    foundOf_[i] = entry->second;
+  }
+  next_ = 0;
   db::Row row;
   db::Status status;
   while ((status = query_.Fetch(row)).code() == db::kOk) {
-    const auto found = rows_.find(row.front().text);
-    if (row.front().null || found == rows_.end()) break;
-    if (found->second.rows++ == 0) found->second.first.assign(row.begin() + 1, row.end());
+    const auto entry = index_.find(row.front().text);
+    if (row.front().null || entry == index_.end()) break;
+    Found& found = found_[entry->second];
+    if (found.rows++ == 0) found.first.assign(row.begin() + 1, row.end());
   }
   query_.Close();
   if (status.code() != db::kNoData) {
-    rows_.clear();
+    index_.clear();
     return;
   }
   answered_ = true;
@@ -55,10 +67,18 @@ void BatchLookup::Receive() {
 
 BatchLookup::Answer BatchLookup::Find(const std::string& key, db::Row& row) const {
   if (!answered_) return Answer::kUnknown;
-  const auto found = rows_.find(key);
-  if (found == rows_.end() || found->second.rows > 1) return Answer::kUnknown;
-  if (found->second.rows == 0) return Answer::kNoRow;
-  row = found->second.first;
+  std::size_t at = 0;
+  if (next_ < keys_.size() && keys_[next_] == key) {
+    at = foundOf_[next_++];
+  } else {
+    const auto entry = index_.find(key);
+    if (entry == index_.end()) return Answer::kUnknown;
+    at = entry->second;
+  }
+  const Found& found = found_[at];
+  if (found.rows > 1) return Answer::kUnknown;
+  if (found.rows == 0) return Answer::kNoRow;
+  row = found.first;
   return Answer::kRow;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,12 +68,20 @@ class BatchLookup {
   db::Query query_;
   bool prepared_ = false;
   bool answered_ = false;
-  // Per key: how many rows, and the first one (without the key column).
+  // Per distinct key: how many rows, and the first one (without the key
+  // column). Kept from one batch to the next, with their storage.
   struct Found {
     std::size_t rows = 0;
     db::Row first;
   };
-  std::unordered_map<std::string, Found> rows_;
+  std::vector<Found> found_;
+  // The answered keys in their order, each key's index in found_, and the
+  // index of each distinct key (views of keys_).
+  std::vector<std::string> keys_;
+  std::vector<std::size_t> foundOf_;
+  std::unordered_map<std::string_view, std::size_t> index_;
+  // Where Find looks first: rows ask for their keys in order.
+  mutable std::size_t next_ = 0;
   std::vector<std::string> sentKeys_;
   bool sent_ = false;  // the keys are sent and waiting for Receive
   db::Binds binds_;

@@ -80,6 +80,13 @@ TEST_P(BatchLookupTest, AnswersPerKey) {
                 // Not asked for in this batch.
                 {"5", Answer::kUnknown, ""}});
 
+  // Sent keys are answered once received; until then the answers of the
+  // batch before stand, also for keys asked out of order.
+  batch.Send(std::vector<std::string>{"4", "1"});
+  Check(batch, {{"4", Answer::kNoRow, ""}, {"2", Answer::kRow, "~"}, {"1", Answer::kRow, "K1"}});
+  batch.Receive();
+  Check(batch, {{"4", Answer::kNoRow, ""}, {"1", Answer::kRow, "K1"}, {"2", Answer::kUnknown, ""}});
+
   // A full batch; each run replaces the answers of the one before.
   std::vector<std::string> full;
   for (std::size_t i = 0; i < kBatchKeys; ++i) full.push_back(std::to_string(1000 + i));
