@@ -65,6 +65,9 @@ TEST_P(ClientTest, SingleRowQueriesAndBinds) {
   EXPECT_EQ(row[0].text, "3");
   EXPECT_EQ(q.ReadOne({std::string("Z")}, row), db::kNoData);
   EXPECT_EQ(q.ReadOne({std::string("%")}, row), db::kTooManyRows);
+  // Again with the same value: the result read in part before is not
+  // continued.
+  EXPECT_EQ(q.ReadOne({std::string("%")}, row), db::kTooManyRows);
   EXPECT_EQ(q.ReadOne({std::string("B")}, row), db::kOk);
   EXPECT_TRUE(row[0].null);
 }
