@@ -332,6 +332,49 @@ TEST_P(ClientTest, SentQueries) {
   }
 }
 
+// A connection ended from outside while lookups are sent, and while a
+// stream has its next batch under way: each reports the lost connection,
+// none waits for ever, and the connection can still be closed.
+TEST_P(ClientTest, ConnectionLostWithStatementsUnderWay) {
+  if (testing::SqlEngine(GetParam()) != db::Engine::kPostgresql) GTEST_SKIP() << "needs a server";
+  for (bool inStream : {false, true}) {
+    SCOPED_TRACE(inStream ? "inside a stream" : "alone");
+    Harness h(*db);
+    db::Connection& c = h.ctx.db();
+    db::Query stream, version, number;
+    ASSERT_EQ(c.Prepare(NumberedRows("n"), {db::Int(), db::Int()}, {}, db::Mode::kStream, stream),
+              db::kOk);
+    const std::string sql = "select LIZVER from QVSYSTEM.QVS110LIZ where LIZPRD = :b0";
+    ASSERT_EQ(c.Prepare(sql, {db::Text(5)}, {std::string()}, db::Mode::kTolerant, version),
+              db::kOk);
+    ASSERT_EQ(c.Prepare(sql, {db::Text(5)}, {std::string()}, db::Mode::kSmall, number), db::kOk);
+    db::Row row;
+    if (inStream) {
+      stream.ReadAhead();
+      ASSERT_EQ(stream.Open(), db::kOk);
+      ASSERT_EQ(stream.Fetch(row), db::kOk);
+    }
+    const long long pid = c.BackendId();
+    ASSERT_GT(pid, 0);
+    // Returns once the server process has ended.
+    db->Admin(Format("SELECT pg_terminate_backend(%lld, 10000)", pid));
+    db::Status first = version.Send({std::string("C")});
+    db::Status second = number.Send({std::string("A")});
+    if (first.ok()) first = version.Fetch(row);
+    if (second.ok()) second = number.Fetch(row);
+    EXPECT_EQ(first.code(), db::kConnectionLost) << first.message();
+    EXPECT_EQ(second.code(), db::kConnectionLost) << second.message();
+    if (inStream) {
+      db::Status status;
+      while ((status = stream.Fetch(row)).ok()) {
+      }
+      EXPECT_EQ(status.code(), db::kConnectionLost) << status.message();
+    }
+    c.Disconnect();
+    EXPECT_FALSE(c.connected());
+  }
+}
+
 TEST_P(ClientTest, DialectOfTheConnectedEngine) {
   Harness h(*db);
   EXPECT_EQ(h.ctx.db().dialect().engine(), testing::SqlEngine(GetParam()));
