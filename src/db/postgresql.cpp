@@ -341,13 +341,7 @@ class PostgresqlBackend : public Backend {
 
   // Throws the failure of `result` (`error` its text) as SOCI reports it.
   static void CheckResult(const Stmt& s, const PGresult* result, const std::string& error) {
-    if (!Fetched(result)) {
-      const char* state =
-          result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-      // SOCI keeps five characters of the state.
-      const std::string sqlstate = (state != nullptr ? std::string(state) : "") + "     ";
-      throw soci::postgresql_soci_error(error, sqlstate.c_str());
-    }
+    if (!Fetched(result)) throw Error(result, error);
     if (static_cast<std::size_t>(PQnfields(result)) < s.columns.size()) {
       throw soci::soci_error("the query returns fewer columns than it is read with");
     }
@@ -408,14 +402,19 @@ class PostgresqlBackend : public Backend {
     return result != nullptr && PQresultStatus(result) == PGRES_COMMAND_OK;
   }
 
-  // The failure of `result` (null: the connection's) as SOCI reports it.
-  soci::postgresql_soci_error Failure(const PGresult* result) const {
-    const char* text = result != nullptr ? PQresultErrorMessage(result) : "";
+  // The failure of `result` (null: none came) with the text `error`, as
+  // SOCI reports it.
+  static soci::postgresql_soci_error Error(const PGresult* result, const std::string& error) {
     const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     // SOCI keeps five characters of the state.
     const std::string sqlstate = (state != nullptr ? std::string(state) : "") + "     ";
-    return soci::postgresql_soci_error(*text != '\0' ? text : PQerrorMessage(Conn()),
-                                       sqlstate.c_str());
+    return soci::postgresql_soci_error(error, sqlstate.c_str());
+  }
+
+  // The failure of `result` with its own text, else the connection's.
+  soci::postgresql_soci_error Failure(const PGresult* result) const {
+    const char* text = result != nullptr ? PQresultErrorMessage(result) : "";
+    return Error(result, *text != '\0' ? text : PQerrorMessage(Conn()));
   }
 
   // Declares the cursor of `s`, the read transaction begun first when none
