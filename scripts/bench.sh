@@ -163,7 +163,7 @@ pg_calls() {
 
 # One run of the tool: sets secs, rss_kb, status, records, trips.
 run_tool() {
-  local engine=$1 type=$2 dir out arg
+  local engine=$1 type=$2 dir out arg start end
   dir=$(layout "$engine")
   case $type in
     JOB1) arg=BENCHJOB000001 ;; JOB10) arg=BENCHJOB000010 ;; *) arg=$type ;;
@@ -172,9 +172,13 @@ run_tool() {
   else out="$dir/out/$type.imp"; rm -f "$out"; fi
   [ "$engine" = postgresql ] && pg_reset
   status=0
-  # time reports the largest resident set among timeout and the tool.
+  # time reports the largest resident set among timeout and the tool; its
+  # elapsed time is in hundredths, too coarse for the small files, so the
+  # clock is read around it as around the floor.
+  start=$(date +%s.%N)
   ( cd "$dir/bin/sstkez" && /usr/bin/time -v -o "$dir/time.txt" timeout "$limit" "$tool" "$out" "$arg" ) || status=$?
-  secs=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$dir/time.txt" 2>/dev/null || true)
+  end=$(date +%s.%N)
+  secs=$(echo "$end - $start" | bc -l)
   rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/time.txt" 2>/dev/null || true)
   if [[ $type == JOB* ]]; then records=$(cat "$out"/* 2>/dev/null | wc -l)
   else records=$( [ -f "$out" ] && wc -l < "$out" || echo 0); fi
@@ -223,11 +227,12 @@ run_floor() {
   local engine=$1 type=$2 dir out script start end rc=0
   dir=$(layout "$engine"); out="$dir/out/$type.floor"; script="$dir/$type.floor.sql"
   floor_script "$engine" "$type" > "$script"
+  # Started as the tool is, under time and timeout.
   start=$(date +%s.%N)
   if [ "$engine" = sqlite ]; then
-    timeout "$limit" sqlite3 -batch :memory: < "$script" > "$out" || rc=$?
+    /usr/bin/time -o /dev/null timeout "$limit" sqlite3 -batch :memory: < "$script" > "$out" || rc=$?
   else
-    timeout "$limit" psql -X -q "$pgbench" -f "$script" > "$out" || rc=$?
+    /usr/bin/time -o /dev/null timeout "$limit" psql -X -q "$pgbench" -f "$script" > "$out" || rc=$?
   fi
   end=$(date +%s.%N)
   fsecs=$(echo "$end - $start" | bc -l)
@@ -255,8 +260,8 @@ for type in "${type_list[@]}"; do
     frec=$frecords; [ "$frec" = "$records" ] || frec="$frec!"
     ratio=-
     if num "$tool_s" && num "$floor_s"; then ratio=$(printf '%.2f' "$(echo "$tool_s / ($floor_s + 0.0005)" | bc -l)"); fi
-    if num "$floor_s"; then floor_s=$(printf "%.2f" "$floor_s"); fi
-    if num "$tool_s"; then tool_s=$(printf "%.2f" "$tool_s"); fi
+    if num "$floor_s"; then floor_s=$(printf "%.3f" "$floor_s"); fi
+    if num "$tool_s"; then tool_s=$(printf "%.3f" "$tool_s"); fi
     same=-
     widths=$(record_widths "$type")
     if [ -n "$widths" ] && [ "$status" -eq 0 ]; then
