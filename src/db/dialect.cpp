@@ -299,9 +299,11 @@ std::string Dialect::LatestPerKey(std::string_view columns, std::string_view tab
     // The two text forms sort as their times do (a day's "YYYY-MM-DD" just
     // before its "YYYY-MM-DD 00:00:00"), so the bare column serves the
     // index: the latest text is the latest time, a midnight limit is taken
-    // as its day, and the latest rows are found in every form of their time.
-    // The limit on the keys keeps SQLite from building a Bloom filter over
-    // the whole table for the join.
+    // as its day, and the latest rows are found in every form of their time
+    // by one range from the short form to the long one. Another text that
+    // sorts inside the range only adds a row, which leaves the key to its
+    // own statement. The limit on the keys keeps SQLite from building a
+    // Bloom filter over the whole table for the join.
     const std::string c(date);
     const std::string last = "x.sstkez_last";
     const std::string bound = "(case when substr(" + lim + ",12)='00:00:00' then substr(" + lim +
@@ -310,9 +312,10 @@ std::string Dialect::LatestPerKey(std::string_view columns, std::string_view tab
            "  from (select distinct v.column1 sstkez_key ,(select max(" + c + ")  from " + t +
            "  where " + k + "=v.column1" + also + " and " + c + "<" + bound +
            ") sstkez_last  from (values " + list + ") v limit " + std::to_string(keys) +
-           ") x cross join " + t + "  where " + k + "=x.sstkez_key" + also + " and " + c + " in (" +
-           last + " ," + last + "||' 00:00:00' ,case when substr(" + last +
-           ",12)='00:00:00' then substr(" + last + ",1,10) end)";
+           ") x cross join " + t + "  where " + k + "=x.sstkez_key" + also + " and " + c +
+           " between (case when substr(" + last + ",12)='00:00:00' then substr(" + last +
+           ",1,10) else " + last + " end) and (case when length(" + last + ")=10 then " + last +
+           "||' 00:00:00' else " + last + " end)";
   }
   // The keys arrive as one array of text, as the values of a VALUES list
   // would be typed.

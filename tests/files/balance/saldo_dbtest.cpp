@@ -328,6 +328,13 @@ TEST_P(SaldoTest, DateRulesAndNullValues) {
            Format("'%s 00:00:00'", LocalDate(-3, "%Y-%m-%d").c_str()) +
            ",4), ('1001',{TODAY-2},5);",
        {{"Akp", "    5"}}},
+      // Two rows of the latest time leave the value to the person's own
+      // statement, which takes the first in the index's order.
+      {"the latest midnight in both forms",
+       "INSERT INTO QVS327TAG (TAGPNR, TAGTAG, TAGAKP) VALUES ('1001',{TODAY-3},6), "
+       "('1001',{TODAY-2},4), ('1001'," +
+           Format("'%s 00:00:00'", LocalDate(-2, "%Y-%m-%d").c_str()) + ",5);",
+       {{"Akp", "    4"}}},
       {"NULL sum in one day balance",
        "INSERT INTO QVS320TGB (TGBPNR, TGBDTM, TGBZTR, TGBSA1, TGBVT1, TGBSA2, TGBVT2, TGBSA3, "
        "TGBVT3) VALUES ('1001',{TODAY-1},1,60,0,NULL,5,30,0);",
