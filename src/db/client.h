@@ -111,11 +111,11 @@ class Query {
   void Close();
 
   // Lets a stream read its next batch ahead while the caller works on the
-  // rows before (PostgreSQL). For a cursor around which the caller runs no
-  // other statement until it is closed: a batch read ahead that fails ends
-  // the read transaction at once, and its error is reported by the fetch
-  // that reaches it. Other statements remain correct, they only wait for the
-  // batch read ahead first. No effect on other engines and modes.
+  // rows before (PostgreSQL). A batch read ahead that fails is undone at
+  // once, so that the statements run before the fetch that reaches it, and
+  // that reports its error, find the transaction as they would without it.
+  // Other statements only wait for the batch read ahead first. No effect on
+  // other engines and modes.
   void ReadAhead();
 
   // Single-row query: kOk (row), kNullNoIndicator (row delivered), kNoData,

@@ -2,7 +2,8 @@
 // transaction, tolerant lookups under a savepoint, schemas by search_path.
 // The cursor's batches are fetched by libpq itself, their values straight
 // into the output vectors; a cursor that reads ahead has its next batch sent
-// for while the caller works on the rows before.
+// for, under a savepoint of its own, while the caller works on the rows
+// before.
 #include <soci/postgresql/soci-postgresql.h>
 
 #include <cctype>
@@ -139,8 +140,7 @@ class PostgresqlBackend : public Backend {
     if (PQstatus(Conn()) == CONNECTION_BAD) code = kConnectionLost;
     // Only what the server failed ends the transaction: not a lookup undone
     // under its savepoint already, nor a value this side could not read.
-    const PGTransactionStatusType state = PQtransactionStatus(Conn());
-    if (inTransaction_ && (state == PQTRANS_INERROR || state == PQTRANS_UNKNOWN)) aborted_ = true;
+    if (inTransaction_ && Aborted()) aborted_ = true;
     return code;
   }
 
@@ -181,7 +181,6 @@ class PostgresqlBackend : public Backend {
   // pipeline mode without waiting for the result, so that several can be
   // under way; Settle reads them.
   void Send(Stmt& s) override {
-    if (aheadSent_) Settle();
     auto* be = s.main != nullptr
                    ? static_cast<soci::postgresql_statement_backend*>(s.main->get_backend())
                    : nullptr;
@@ -204,7 +203,7 @@ class PostgresqlBackend : public Backend {
       throw Failure(nullptr);
     }
     s.sent = true;
-    sent_.push_back(&s);
+    pending_.push_back({&s, 1});
     // The server answers without waiting for the pipeline's end.
     if (PQsendFlushRequest(Conn()) != 1 || PQflush(Conn()) != 0) {
       throw Failure(nullptr);
@@ -223,12 +222,10 @@ class PostgresqlBackend : public Backend {
   // A sent lookup that failed: as OpenFailed, but its error is reported
   // later, so a failed rollback only leaves the transaction aborted.
   void Undo(Stmt& s) {
-    if (inTransaction_) aborted_ = true;
     if (!s.savepoint) return;
     s.savepoint = false;
     try {
       *session << "ROLLBACK TO SAVEPOINT sstkez_lookup";
-      aborted_ = false;
     } catch (const std::exception&) {
     }
   }
@@ -258,47 +255,51 @@ class PostgresqlBackend : public Backend {
     const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
     ReadBatch(s, result.get(), rows);
     s.available = rows;
-    if (s.readAhead && rows == kStreamBatch && aheadOf_ == nullptr &&
-        PQsendQuery(Conn(), fetch.c_str()) == 1) {
-      aheadOf_ = &s;
-      aheadSent_ = true;
+    if (s.readAhead && rows == kStreamBatch && aheadOf_ == nullptr && !aborted_) {
+      SendAhead(s, fetch);
     }
     return s.available == kStreamBatch;
   }
 
   void Settle() override {
-    if (aheadSent_) {
-      aheadSent_ = false;
-      ahead_ = Received();
-      if (!Fetched(ahead_.get())) {
-        aheadError_ = PQerrorMessage(Conn());
-        if (inTransaction_) aborted_ = true;
+    if (pending_.empty()) return;
+    const bool piped = PQpipelineStatus(Conn()) != PQ_PIPELINE_OFF;
+    if (piped) PQpipelineSync(Conn());
+    std::vector<Stmt*> failed;
+    bool undoAhead = false;
+    for (const Pending& pending : std::exchange(pending_, {})) {
+      if (pending.stmt == nullptr) {
+        undoAhead = ReceiveAhead(pending.results);
+        continue;
+      }
+      Stmt& s = *pending.stmt;
+      const Result result = Received();
+      try {
+        const char* text = result != nullptr ? PQresultErrorMessage(result.get()) : "";
+        CheckResult(s, result.get(), *text != '\0' ? text : PQerrorMessage(Conn()));
+        const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
+        ResizeOutputs(s, rows);
+        ReadBatch(s, result.get(), rows);
+        s.available = rows;
+        s.lastBatch = true;
+      } catch (const std::exception&) {
+        s.sentError = std::current_exception();
+        s.available = 0;
+        if (!Fetched(result.get())) failed.push_back(&s);
       }
     }
-    if (!sent_.empty()) {
-      const bool piped = PQpipelineStatus(Conn()) != PQ_PIPELINE_OFF;
-      if (piped) PQpipelineSync(Conn());
-      std::vector<Stmt*> failed;
-      for (Stmt* sent : std::exchange(sent_, {})) {
-        Stmt& s = *sent;
-        const Result result = Received();
-        try {
-          const char* text = result != nullptr ? PQresultErrorMessage(result.get()) : "";
-          CheckResult(s, result.get(), *text != '\0' ? text : PQerrorMessage(Conn()));
-          const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
-          ResizeOutputs(s, rows);
-          ReadBatch(s, result.get(), rows);
-          s.available = rows;
-          s.lastBatch = true;
-        } catch (const std::exception&) {
-          s.sentError = std::current_exception();
-          s.available = 0;
-          if (!Fetched(result.get())) failed.push_back(&s);
-        }
+    if (piped) EndPipeline();
+    // The batch read ahead was sent before the lookups that follow it, so
+    // its savepoint is the newer one.
+    if (undoAhead) {
+      try {
+        *session << "ROLLBACK TO SAVEPOINT sstkez_ahead";
+        *session << "RELEASE SAVEPOINT sstkez_ahead";
+      } catch (const std::exception&) {
       }
-      if (piped) EndPipeline();
-      for (Stmt* s : failed) Undo(*s);
     }
+    for (Stmt* s : failed) Undo(*s);
+    if (inTransaction_) aborted_ = Aborted();
   }
 
   void Close(Stmt& s) override {
@@ -402,6 +403,11 @@ class PostgresqlBackend : public Backend {
     return result != nullptr && PQresultStatus(result) == PGRES_COMMAND_OK;
   }
 
+  bool Aborted() const {
+    const PGTransactionStatusType state = PQtransactionStatus(Conn());
+    return state == PQTRANS_INERROR || state == PQTRANS_UNKNOWN;
+  }
+
   // The failure of `result` (null: none came) with the text `error`, as
   // SOCI reports it.
   static soci::postgresql_soci_error Error(const PGresult* result, const std::string& error) {
@@ -459,6 +465,58 @@ class PostgresqlBackend : public Backend {
     throw failure;
   }
 
+  // Sends for the next batch of `s` in pipeline mode, between a savepoint
+  // and its release: a batch that fails is undone to the savepoint when it
+  // is received, so that the statements run before its fetch reaches it
+  // find the transaction as they would without it.
+  void SendAhead(Stmt& s, const std::string& fetch) {
+    if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) return;
+    int sent = 0;
+    for (const char* command :
+         {"SAVEPOINT sstkez_ahead", fetch.c_str(), "RELEASE SAVEPOINT sstkez_ahead"}) {
+      if (PQsendQueryParams(Conn(), command, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) break;
+      ++sent;
+    }
+    if (sent == 0) {
+      if (pending_.empty()) PQexitPipelineMode(Conn());
+      return;
+    }
+    pending_.push_back({nullptr, sent});
+    // A fetch once sent may move the cursor: its batch is received in any case.
+    if (sent > 1) aheadOf_ = &s;
+    // A failure here is one of the connection, which the results report.
+    if (PQsendFlushRequest(Conn()) == 1) PQflush(Conn());
+  }
+
+  // Receives the `results` commands of a batch read ahead. The batch is
+  // kept, with its error if the fetch failed or the connection is gone; it
+  // is dropped if the fetch did not run (a failure before it in the
+  // pipeline), and the stream's next fetch reads it then. True when the
+  // savepoint is set and to be rolled back to: the fetch failed, or was
+  // never sent.
+  bool ReceiveAhead(int results) {
+    const Result saved = Received();
+    Result fetched = results > 1 ? Received() : Result(nullptr, PQclear);
+    if (results > 2) Received();
+    const bool savepoint = CommandOk(saved.get());
+    if (aheadOf_ == nullptr) return savepoint;
+    if (Fetched(fetched.get())) {
+      ahead_ = std::move(fetched);
+      aheadError_.clear();
+      return false;
+    }
+    const bool ran =
+        savepoint && fetched != nullptr && PQresultStatus(fetched.get()) != PGRES_PIPELINE_ABORTED;
+    if (!ran && PQstatus(Conn()) != CONNECTION_BAD) {
+      aheadOf_ = nullptr;
+      return false;
+    }
+    const char* text = fetched != nullptr ? PQresultErrorMessage(fetched.get()) : "";
+    aheadError_ = *text != '\0' ? text : PQerrorMessage(Conn());
+    ahead_ = std::move(fetched);
+    return ran;
+  }
+
   // Reads up to the pipeline's sync point (none comes from a connection
   // that is gone) and leaves pipeline mode.
   void EndPipeline() {
@@ -466,6 +524,10 @@ class PostgresqlBackend : public Backend {
          next != nullptr && PQresultStatus(next.get()) != PGRES_PIPELINE_SYNC;
          next.reset(PQgetResult(Conn()))) {
     }
+    if (PQexitPipelineMode(Conn()) == 1) return;
+    // A server that ends the session says so after the sync point: read
+    // that, which finds the connection gone, and leave then.
+    Received();
     PQexitPipelineMode(Conn());
   }
 
@@ -489,23 +551,26 @@ class PostgresqlBackend : public Backend {
 
   // Forgets the batch read ahead; a sent one is waited for.
   void DropAhead() {
-    if ((aheadSent_ || !sent_.empty()) && session != nullptr && Conn() != nullptr) Settle();
-    aheadSent_ = false;
-    sent_.clear();
+    if (!pending_.empty() && session != nullptr && Conn() != nullptr) Settle();
+    pending_.clear();
     ahead_.reset();
     aheadError_.clear();
     aheadOf_ = nullptr;
   }
 
-  // The stream whose next batch is read ahead: sent for (aheadSent_) or
-  // received into ahead_ (null when the connection broke) and aheadError_.
+  // The stream whose next batch is read ahead: pending, or received into
+  // ahead_ (null when the connection broke) and aheadError_.
   const Stmt* aheadOf_ = nullptr;
-  bool aheadSent_ = false;
   Result ahead_{nullptr, PQclear};
   std::string aheadError_;
-  // The small queries sent and not yet received, in order, and the bind
-  // texts of the last one.
-  std::vector<Stmt*> sent_;
+  // What was sent and not yet received, in order: a small query (one
+  // result), or a batch read ahead (no statement; its commands' results).
+  struct Pending {
+    Stmt* stmt;
+    int results;
+  };
+  std::vector<Pending> pending_;
+  // The bind texts of the last small query sent.
   std::vector<std::string> sentValues_;
 
   int openStreams_ = 0;  // open stream cursors inside the read transaction

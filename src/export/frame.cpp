@@ -87,8 +87,7 @@ Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* s
     const db::Binds binds = Binds(ctx, type, selection);
     status = ctx.db().Prepare(type.cursor.sql(dialect, ctx.current.schema, selection != nullptr),
                               Columns(type), binds, db::Mode::kStream, cursor);
-    // Without hooks no other statement runs while the cursor is open.
-    if (status.ok() && type.handler == nullptr) cursor.ReadAhead();
+    if (status.ok()) cursor.ReadAhead();
     if (status.ok()) status = cursor.Open(binds);
   }
   if (!status.ok()) {

@@ -171,9 +171,9 @@ std::string NumberedRows(const std::string& value) {
 
 // A stream that reads ahead delivers what one that does not delivers: every
 // row, with other statements run between its batches, and a failing batch
-// after the rows before it, the connection usable once the stream is closed.
-// Only the statements run while a failed batch was read ahead differ on
-// PostgreSQL: its transaction has ended, so they fail.
+// after the rows before it, the connection usable once the stream is closed;
+// the statements run while a failed batch was read ahead find the
+// transaction as they would without it.
 TEST_P(ClientTest, ReadAheadDeliversWhatAStreamDelivers) {
   struct Case {
     const char* name;
@@ -226,11 +226,11 @@ TEST_P(ClientTest, ReadAheadDeliversWhatAStreamDelivers) {
       if (!sqlite || k.final == db::kNoData) {
         EXPECT_EQ(sum, expectedRows * (expectedRows + 1) / 2);
       }
-      const bool endedEarly =
-          ahead && k.final != db::kNoData && GetParam() == testing::EngineKind::kPostgres;
+      // A batch read ahead that fails changes nothing for the lookups run
+      // before its fetch.
       std::string expected;
       for (long long n = 1; n <= expectedRows; ++n) {
-        if (n % 1000 == 0 || n % 1000 == 1) expected += sqlite ? "30" : endedEarly ? "ET" : "3T";
+        if (n % 1000 == 0 || n % 1000 == 1) expected += sqlite ? "30" : "3T";
       }
       EXPECT_EQ(looked, expected);
       stream.Close();
