@@ -289,8 +289,7 @@ class PostgresqlBackend : public Backend {
       }
     }
     if (piped) EndPipeline();
-    // The batch read ahead was sent before the lookups that follow it, so
-    // its savepoint is the newer one.
+    // The batch's savepoint is newer than the lookups' one: undone first.
     if (undoAhead) {
       try {
         *session << "ROLLBACK TO SAVEPOINT sstkez_ahead";
