@@ -164,7 +164,6 @@ class PostgresqlBackend : public Backend {
   }
 
   void Open(Stmt& s) override {
-    Settle();
     if (s.mode == Mode::kStream) {
       Declare(s);
       s.declared = true;
@@ -173,6 +172,7 @@ class PostgresqlBackend : public Backend {
       lookupSavepoint_ = false;
       return;
     }
+    Settle();
     UnderSavepoint(s);
     Backend::Open(s);
   }
@@ -203,7 +203,7 @@ class PostgresqlBackend : public Backend {
       throw Failure(nullptr);
     }
     s.sent = true;
-    pending_.push_back({&s, 1});
+    pending_.push_back({Pending::kSent, &s, 1});
     // The server answers without waiting for the pipeline's end.
     if (PQsendFlushRequest(Conn()) != 1 || PQflush(Conn()) != 0) {
       throw Failure(nullptr);
@@ -242,10 +242,10 @@ class PostgresqlBackend : public Backend {
     const std::string fetch = Format("FETCH %zu FROM %s", kStreamBatch, s.cursorName.c_str());
     Result result(nullptr, PQclear);
     std::string error;
-    if (aheadOf_ == &s) {
-      result = std::move(ahead_);
-      error = std::move(aheadError_);
-      aheadOf_ = nullptr;
+    if (const auto ahead = aheads_.find(&s); ahead != aheads_.end()) {
+      result = std::move(ahead->second.result);
+      error = std::move(ahead->second.error);
+      aheads_.erase(ahead);
     } else {
       result.reset(PQexec(Conn(), fetch.c_str()));
       if (!Fetched(result.get())) error = PQerrorMessage(Conn());
@@ -255,9 +255,7 @@ class PostgresqlBackend : public Backend {
     const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
     ReadBatch(s, result.get(), rows);
     s.available = rows;
-    if (s.readAhead && rows == kStreamBatch && aheadOf_ == nullptr && !aborted_) {
-      SendAhead(s, fetch);
-    }
+    if (s.readAhead && rows == kStreamBatch && !aborted_) SendAhead(s);
     return s.available == kStreamBatch;
   }
 
@@ -268,8 +266,17 @@ class PostgresqlBackend : public Backend {
     std::vector<Stmt*> failed;
     bool undoAhead = false;
     for (const Pending& pending : std::exchange(pending_, {})) {
-      if (pending.stmt == nullptr) {
-        undoAhead = ReceiveAhead(pending.results);
+      if (pending.kind == Pending::kCommand) {
+        Received();
+        continue;
+      }
+      if (pending.kind == Pending::kDeclare) {
+        began_ = pending.results > 1 ? Received() : Result(nullptr, PQclear);
+        declared_ = Received();
+        continue;
+      }
+      if (pending.kind == Pending::kAhead) {
+        undoAhead = ReceiveAhead(pending) || undoAhead;
         continue;
       }
       Stmt& s = *pending.stmt;
@@ -303,24 +310,22 @@ class PostgresqlBackend : public Backend {
 
   void Close(Stmt& s) override {
     Settle();
-    if (aheadOf_ == &s) DropAhead();
+    aheads_.erase(&s);
     s.sent = false;
     s.sentError = nullptr;
     if (s.declared) {
       s.declared = false;
       // The last cursor is closed by the commit that ends its transaction.
-      try {
-        if (!aborted_ && openStreams_ > 1) *session << "CLOSE " + s.cursorName;
-      } catch (const std::exception&) {
-        aborted_ = true;
-      }
+      // Neither waits: their results come with the next statement's, and a
+      // failed close makes the server roll the transaction back at its end.
+      if (!aborted_ && openStreams_ > 1) SendCommand("CLOSE " + s.cursorName);
       if (--openStreams_ <= 0) {
         openStreams_ = 0;
         inTransaction_ = false;
         lookupSavepoint_ = false;
         const bool aborted = aborted_;
         aborted_ = false;
-        *session << (aborted ? "ROLLBACK" : "COMMIT");
+        SendCommand(aborted ? "ROLLBACK" : "COMMIT");
       }
     } else if (s.savepoint) {
       s.savepoint = false;
@@ -330,6 +335,25 @@ class PostgresqlBackend : public Backend {
   long long BackendId() const override { return PQbackendPID(Conn()); }
 
  private:
+  // Per stream, its next batch read ahead: pending, or received (a null
+  // result when the connection broke) with its error.
+  struct Ahead {
+    Result result{nullptr, PQclear};
+    std::string error;
+  };
+  // What was sent and not yet received, in pipeline order, and how many
+  // results each gives.
+  struct Pending {
+    enum Kind {
+      kSent,     // a small query of `stmt`
+      kAhead,    // the next batch of `stmt`: savepoint, fetch, release
+      kDeclare,  // the cursor of `stmt`, its transaction's begin first if two
+      kCommand,  // a command that only tells the transaction's state
+    } kind;
+    Stmt* stmt;
+    int results;
+  };
+
   PGconn* Conn() const {
     auto* backend = static_cast<soci::postgresql_session_backend*>(session->get_backend());
     return backend != nullptr ? backend->conn_ : nullptr;
@@ -423,43 +447,53 @@ class PostgresqlBackend : public Backend {
   }
 
   // Declares the cursor of `s`, the read transaction begun first when none
-  // is. A failure leaves no transaction behind that no cursor needs.
+  // is, in one round trip with what is under way and the cursor's first
+  // batch, which is read as a batch read ahead. A failure leaves no
+  // transaction behind that no cursor needs.
   void Declare(Stmt& s) {
     std::vector<std::string> texts;
     BindTexts(s, texts);
     const std::vector<const char*> values = Pointers(texts);
     const std::string declare =
         "DECLARE " + s.cursorName + " NO SCROLL CURSOR FOR " + Numbered(s.sql);
-    const int count = static_cast<int>(values.size());
-    Result declared(nullptr, PQclear);
-    if (!inTransaction_) {
-      if (PQenterPipelineMode(Conn()) != 1) throw Failure(nullptr);
-      const bool sent = PQsendQueryParams(Conn(), "BEGIN TRANSACTION READ ONLY", 0, nullptr,
-                                          nullptr, nullptr, nullptr, 0) == 1 &&
-                        PQsendQueryParams(Conn(), declare.c_str(), count, nullptr, values.data(),
-                                          nullptr, nullptr, 0) == 1 &&
-                        PQpipelineSync(Conn()) == 1;
-      Result began(nullptr, PQclear);
-      if (sent) {
-        began = Received();
-        declared = Received();
-      }
-      EndPipeline();
-      if (!CommandOk(began.get())) throw Failure(began.get());
-      inTransaction_ = true;
-      aborted_ = false;
-    } else {
-      declared.reset(PQexecParams(Conn(), declare.c_str(), count, nullptr, values.data(), nullptr,
-                                  nullptr, 0));
+    const bool begin = !inTransaction_;
+    if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) {
+      throw Failure(nullptr);
     }
-    if (CommandOk(declared.get())) return;
-    const soci::postgresql_soci_error failure = Failure(declared.get());
+    Pending sent{Pending::kDeclare, &s, 0};
+    bool ok = !begin || PQsendQueryParams(Conn(), "BEGIN TRANSACTION READ ONLY", 0, nullptr,
+                                          nullptr, nullptr, nullptr, 0) == 1;
+    if (ok && begin) ++sent.results;
+    ok = ok && PQsendQueryParams(Conn(), declare.c_str(), static_cast<int>(values.size()), nullptr,
+                                 values.data(), nullptr, nullptr, 0) == 1;
+    if (ok) {
+      ++sent.results;
+      pending_.push_back(sent);
+      SendAhead(s);
+    } else if (sent.results > 0) {
+      // The transaction begun, not the cursor: its result is read as a command's.
+      pending_.push_back({Pending::kCommand, nullptr, 1});
+    }
+    began_.reset();
+    declared_.reset();
+    Settle();
+    if (begin) {
+      if (!ok || !CommandOk(began_.get())) throw Failure(began_.get());
+      inTransaction_ = true;
+    }
+    if (ok && CommandOk(declared_.get())) {
+      aborted_ = Aborted();
+      return;
+    }
+    const soci::postgresql_soci_error failure = Failure(ok ? declared_.get() : nullptr);
     if (openStreams_ == 0) {
       // No cursor is left that the transaction serves.
       Result(PQexec(Conn(), "ROLLBACK"), PQclear);
       inTransaction_ = false;
       aborted_ = false;
       lookupSavepoint_ = false;
+    } else {
+      aborted_ = Aborted();
     }
     throw failure;
   }
@@ -468,8 +502,9 @@ class PostgresqlBackend : public Backend {
   // and its release: a batch that fails is undone to the savepoint when it
   // is received, so that the statements run before its fetch reaches it
   // find the transaction as they would without it.
-  void SendAhead(Stmt& s, const std::string& fetch) {
+  void SendAhead(Stmt& s) {
     if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) return;
+    const std::string fetch = Format("FETCH %zu FROM %s", kStreamBatch, s.cursorName.c_str());
     int sent = 0;
     for (const char* command :
          {"SAVEPOINT sstkez_ahead", fetch.c_str(), "RELEASE SAVEPOINT sstkez_ahead"}) {
@@ -480,9 +515,9 @@ class PostgresqlBackend : public Backend {
       if (pending_.empty()) PQexitPipelineMode(Conn());
       return;
     }
-    pending_.push_back({nullptr, sent});
+    pending_.push_back({Pending::kAhead, &s, sent});
     // A fetch once sent may move the cursor: its batch is received in any case.
-    if (sent > 1) aheadOf_ = &s;
+    if (sent > 1) aheads_[&s];
     // A failure here is one of the connection, which the results report.
     if (PQsendFlushRequest(Conn()) == 1) PQflush(Conn());
   }
@@ -493,27 +528,40 @@ class PostgresqlBackend : public Backend {
   // pipeline), and the stream's next fetch reads it then. True when the
   // savepoint is set and to be rolled back to: the fetch failed, or was
   // never sent.
-  bool ReceiveAhead(int results) {
+  bool ReceiveAhead(const Pending& pending) {
     const Result saved = Received();
-    Result fetched = results > 1 ? Received() : Result(nullptr, PQclear);
-    if (results > 2) Received();
+    Result fetched = pending.results > 1 ? Received() : Result(nullptr, PQclear);
+    if (pending.results > 2) Received();
     const bool savepoint = CommandOk(saved.get());
-    if (aheadOf_ == nullptr) return savepoint;
+    const auto ahead = aheads_.find(pending.stmt);
+    if (ahead == aheads_.end()) return savepoint;
     if (Fetched(fetched.get())) {
-      ahead_ = std::move(fetched);
-      aheadError_.clear();
+      ahead->second.result = std::move(fetched);
       return false;
     }
     const bool ran =
         savepoint && fetched != nullptr && PQresultStatus(fetched.get()) != PGRES_PIPELINE_ABORTED;
     if (!ran && PQstatus(Conn()) != CONNECTION_BAD) {
-      aheadOf_ = nullptr;
+      aheads_.erase(ahead);
       return false;
     }
     const char* text = fetched != nullptr ? PQresultErrorMessage(fetched.get()) : "";
-    aheadError_ = *text != '\0' ? text : PQerrorMessage(Conn());
-    ahead_ = std::move(fetched);
+    ahead->second.error = *text != '\0' ? text : PQerrorMessage(Conn());
+    ahead->second.result = std::move(fetched);
     return ran;
+  }
+
+  // Sends `command`, whose result only tells the transaction's state,
+  // without waiting for it. A send that fails is one of the connection,
+  // which the next statement finds.
+  void SendCommand(const std::string& command) {
+    if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) return;
+    if (PQsendQueryParams(Conn(), command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+      if (pending_.empty()) PQexitPipelineMode(Conn());
+      return;
+    }
+    pending_.push_back({Pending::kCommand, nullptr, 1});
+    if (PQsendFlushRequest(Conn()) == 1) PQflush(Conn());
   }
 
   // Reads up to the pipeline's sync point (none comes from a connection
@@ -548,27 +596,18 @@ class PostgresqlBackend : public Backend {
     s.savepoint = true;
   }
 
-  // Forgets the batch read ahead; a sent one is waited for.
+  // Receives what is under way and forgets the batches read ahead.
   void DropAhead() {
     if (!pending_.empty() && session != nullptr && Conn() != nullptr) Settle();
     pending_.clear();
-    ahead_.reset();
-    aheadError_.clear();
-    aheadOf_ = nullptr;
+    aheads_.clear();
   }
 
-  // The stream whose next batch is read ahead: pending, or received into
-  // ahead_ (null when the connection broke) and aheadError_.
-  const Stmt* aheadOf_ = nullptr;
-  Result ahead_{nullptr, PQclear};
-  std::string aheadError_;
-  // What was sent and not yet received, in order: a small query (one
-  // result), or a batch read ahead (no statement; its commands' results).
-  struct Pending {
-    Stmt* stmt;
-    int results;
-  };
+  std::map<const Stmt*, Ahead> aheads_;
   std::vector<Pending> pending_;
+  // The results of the last declaration.
+  Result began_{nullptr, PQclear};
+  Result declared_{nullptr, PQclear};
   // The bind texts of the last small query sent.
   std::vector<std::string> sentValues_;
 

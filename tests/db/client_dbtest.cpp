@@ -186,6 +186,11 @@ TEST_P(ClientTest, ReadAheadDeliversWhatAStreamDelivers) {
       {"second batch fails",
        "CAST(CASE WHEN n = 1001 THEN 'x' ELSE CAST(n AS VARCHAR(9)) END AS INTEGER)", 1000,
        db::kInvalidNumber},
+      // Opened on PostgreSQL together with the first batch, whose failure
+      // the first fetch reports.
+      {"first batch fails",
+       "CAST(CASE WHEN n = 1 THEN 'x' ELSE CAST(n AS VARCHAR(9)) END AS INTEGER)", 0,
+       db::kInvalidNumber},
   };
   const bool sqlite = testing::SqlEngine(GetParam()) == db::Engine::kSqlite;
   for (const Case& k : cases) {
