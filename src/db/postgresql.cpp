@@ -1,9 +1,10 @@
 // PostgreSQL: large results through a declared cursor inside a read-only
 // transaction, tolerant lookups under a savepoint, schemas by search_path.
 // The cursor's batches are fetched by libpq itself, their values straight
-// into the output vectors; a cursor that reads ahead has its next batch sent
-// for, under a savepoint of its own, while the caller works on the rows
-// before.
+// into the output vectors: the first with the declaration, and, for a cursor
+// that reads ahead, the next one under a savepoint of its own while the
+// caller works on the rows before. What only ends a cursor or a transaction
+// is not waited for.
 #include <soci/postgresql/soci-postgresql.h>
 
 #include <cctype>
