@@ -7,6 +7,7 @@
 // is not waited for.
 #include <soci/postgresql/soci-postgresql.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -310,7 +311,7 @@ class PostgresqlBackend : public Backend {
   }
 
   void Close(Stmt& s) override {
-    Settle();
+    SettleWork();
     aheads_.erase(&s);
     s.sent = false;
     s.sentError = nullptr;
@@ -457,6 +458,7 @@ class PostgresqlBackend : public Backend {
     const std::vector<const char*> values = Pointers(texts);
     const std::string declare =
         "DECLARE " + s.cursorName + " NO SCROLL CURSOR FOR " + Numbered(s.sql);
+    SettleWork();
     const bool begin = !inTransaction_;
     if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) {
       throw Failure(nullptr);
@@ -595,6 +597,16 @@ class PostgresqlBackend : public Backend {
       lookupSavepoint_ = true;
     }
     s.savepoint = true;
+  }
+
+  // Receives what is under way, unless it only ends cursors and
+  // transactions: that may go on in one pipeline with what follows, where a
+  // batch or a lookup that failed would make the statements after it fail.
+  void SettleWork() {
+    if (std::any_of(pending_.begin(), pending_.end(),
+                    [](const Pending& p) { return p.kind != Pending::kCommand; })) {
+      Settle();
+    }
   }
 
   // Receives what is under way and forgets the batches read ahead.

@@ -198,10 +198,12 @@ TEST_P(ClientTest, ReadAheadDeliversWhatAStreamDelivers) {
       SCOPED_TRACE(std::string(k.name) + (ahead ? ", read ahead" : ""));
       Harness h(*db);
       db::Connection& c = h.ctx.db();
-      db::Query stream, lookup, tolerant;
+      db::Query stream, lookup, tolerant, inner;
       ASSERT_EQ(
           c.Prepare(NumberedRows(k.value), {db::Int(), db::Int()}, {}, db::Mode::kStream, stream),
           db::kOk);
+      ASSERT_EQ(c.Prepare(NumberedRows("n"), {db::Int(), db::Int()}, {}, db::Mode::kStream, inner),
+                db::kOk);
       ASSERT_EQ(c.Prepare("select LIZVER from QVSYSTEM.QVS110LIZ where LIZPRD = :b0", {db::Text(5)},
                           {std::string()}, db::Mode::kSmall, lookup),
                 db::kOk);
@@ -218,8 +220,17 @@ TEST_P(ClientTest, ReadAheadDeliversWhatAStreamDelivers) {
       while ((status = stream.Fetch(row)) == db::kOk) {
         ++rows;
         sum += row[1].integer;
-        // Lookups at the ends of the batches, while the next one may be in
-        // flight; the tolerant one fails on PostgreSQL ('A' is no number).
+        // Another stream at the start of a batch and lookups at its ends,
+        // while the next one may be in flight; the tolerant lookup fails on
+        // PostgreSQL ('A' is no number).
+        if (row[0].integer % 1000 == 1) {
+          db::Row first;
+          looked +=
+              inner.Open() == db::kOk && inner.Fetch(first) == db::kOk && first[0].integer == 1
+                  ? "N"
+                  : "F";
+          inner.Close();
+        }
         if (row[0].integer % 1000 == 0 || row[0].integer % 1000 == 1) {
           looked += lookup.ReadOne({std::string("C")}, value) == db::kOk ? value[0].text : "E";
           looked += tolerant.ReadOne({std::string("A")}, value) == db::kOk ? "0" : "T";
@@ -235,6 +246,7 @@ TEST_P(ClientTest, ReadAheadDeliversWhatAStreamDelivers) {
       // before its fetch.
       std::string expected;
       for (long long n = 1; n <= expectedRows; ++n) {
+        if (n % 1000 == 1) expected += "N";
         if (n % 1000 == 0 || n % 1000 == 1) expected += sqlite ? "30" : "3T";
       }
       EXPECT_EQ(looked, expected);
