@@ -89,10 +89,13 @@ class Query {
   Status Open(const Binds& binds = {});
 
   // Executes as Open does, but the engine may go on running the query
-  // while the caller works (PostgreSQL: small and tolerant queries); every
-  // other call on the connection first waits for it. Its rows, or its error,
-  // come with the first Fetch; a value that cannot be read then fails the
-  // whole result. A tolerant query that fails has been undone by then.
+  // while the caller works (PostgreSQL: small and tolerant queries, in one
+  // pipeline with those sent before and a stream's batch read ahead); every
+  // other call on the connection first waits for them. Its rows, or its
+  // error, come with the first Fetch; a value that cannot be read then fails
+  // the whole result. A tolerant query that fails has been undone by then.
+  // A query sent after one that failed in the same pipeline fails with it,
+  // which says nothing about the query itself: run again, it answers.
   // Returns kOk, or an error found at once (also the query's own where the
   // engine ran it at once).
   Status Send(const Binds& binds = {});

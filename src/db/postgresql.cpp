@@ -285,6 +285,9 @@ class PostgresqlBackend : public Backend {
       const Result result = Received();
       try {
         const char* text = result != nullptr ? PQresultErrorMessage(result.get()) : "";
+        if (result != nullptr && PQresultStatus(result.get()) == PGRES_PIPELINE_ABORTED) {
+          text = "not run: a statement sent before it failed";
+        }
         CheckResult(s, result.get(), *text != '\0' ? text : PQerrorMessage(Conn()));
         const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
         ResizeOutputs(s, rows);
@@ -311,7 +314,15 @@ class PostgresqlBackend : public Backend {
   }
 
   void Close(Stmt& s) override {
-    SettleWork();
+    // A cursor's end goes on in the pipeline after the work under way; a
+    // query waits only for its own result, so that a lookup sent next joins
+    // a batch read ahead.
+    if (s.declared) {
+      SettleWork();
+    } else if (std::any_of(pending_.begin(), pending_.end(),
+                           [&s](const Pending& p) { return p.stmt == &s; })) {
+      Settle();
+    }
     aheads_.erase(&s);
     s.sent = false;
     s.sentError = nullptr;

@@ -297,7 +297,7 @@ TEST_P(ClientTest, SentQueries) {
     SCOPED_TRACE(inStream ? "inside a stream" : "alone");
     Harness h(*db);
     db::Connection& c = h.ctx.db();
-    db::Query stream, version, number, again;
+    db::Query stream, version, number, again, later;
     ASSERT_EQ(c.Prepare(NumberedRows("n"), {db::Int(), db::Int()}, {}, db::Mode::kStream, stream),
               db::kOk);
     const std::string versionSql = "select LIZVER from QVSYSTEM.QVS110LIZ where LIZPRD = :b0";
@@ -307,6 +307,8 @@ TEST_P(ClientTest, SentQueries) {
                         {db::Int()}, {std::string()}, db::Mode::kTolerant, number),
               db::kOk);
     ASSERT_EQ(c.Prepare(versionSql, {db::Text(5)}, {std::string()}, db::Mode::kSmall, again),
+              db::kOk);
+    ASSERT_EQ(c.Prepare(versionSql, {db::Text(5)}, {std::string()}, db::Mode::kSmall, later),
               db::kOk);
     db::Row row;
     long long streamed = 0;
@@ -318,9 +320,10 @@ TEST_P(ClientTest, SentQueries) {
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
       ASSERT_EQ(version.Send({std::string("C")}), db::kOk);
+      ASSERT_EQ(again.Send({std::string("A")}), db::kOk);
       // An engine that ran it at once has its error at once.
       const db::Status sent = number.Send({std::string("A")});
-      ASSERT_EQ(again.Send({std::string("A")}), db::kOk);
+      ASSERT_EQ(later.Send({std::string("C")}), db::kOk);
       // Read in another order than sent, a stream's batch in between.
       EXPECT_EQ(again.Fetch(row), db::kOk);
       EXPECT_EQ(row[0].text, "1");
@@ -333,9 +336,19 @@ TEST_P(ClientTest, SentQueries) {
       EXPECT_EQ(version.Fetch(row), db::kOk);
       EXPECT_EQ(row[0].text, "3");
       EXPECT_EQ(version.Fetch(row), db::kNoData);
+      // Sent after the failing one: in its pipeline natively on PostgreSQL.
+      const db::Status after = later.Fetch(row);
+      if (GetParam() == testing::EngineKind::kPostgres) {
+        EXPECT_TRUE(after.IsError()) << after.message();
+        EXPECT_EQ(later.ReadOne({std::string("C")}, row), db::kOk);
+      } else {
+        EXPECT_EQ(after, db::kOk) << after.message();
+      }
+      EXPECT_EQ(row[0].text, "3");
       version.Close();
       number.Close();
       again.Close();
+      later.Close();
     }
     // Sent and closed unread.
     ASSERT_EQ(version.Send({std::string("C")}), db::kOk);
