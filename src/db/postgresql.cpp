@@ -154,13 +154,14 @@ class PostgresqlBackend : public Backend {
   }
 
   void Prepare(Stmt& s) override {
-    Settle();
     if (s.mode != Mode::kStream) {
+      Settle();
       Backend::Prepare(s);
       return;
     }
     // Declared by libpq itself when opened: in one round trip with the
-    // transaction's BEGIN, and without a statement prepared for one use.
+    // transaction's BEGIN, and without a statement prepared for one use;
+    // nothing goes to the server before.
     s.cursorName = Format("sstkez_c%d", s.id);
     SizeInputs(s);
   }
