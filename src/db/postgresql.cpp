@@ -198,9 +198,7 @@ class PostgresqlBackend : public Backend {
     UnderSavepoint(s);
     BindTexts(s, sentValues_);
     const std::vector<const char*> values = Pointers(sentValues_);
-    if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) {
-      throw Failure(nullptr);
-    }
+    if (!Pipeline()) throw Failure(nullptr);
     if (PQsendQueryPrepared(Conn(), be->statementName_.c_str(), static_cast<int>(values.size()),
                             values.data(), nullptr, nullptr, 0) != 1) {
       throw Failure(nullptr);
@@ -472,12 +470,9 @@ class PostgresqlBackend : public Backend {
         "DECLARE " + s.cursorName + " NO SCROLL CURSOR FOR " + Numbered(s.sql);
     SettleWork();
     const bool begin = !inTransaction_;
-    if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) {
-      throw Failure(nullptr);
-    }
+    if (!Pipeline()) throw Failure(nullptr);
     Pending sent{Pending::kDeclare, &s, 0};
-    bool ok = !begin || PQsendQueryParams(Conn(), "BEGIN TRANSACTION READ ONLY", 0, nullptr,
-                                          nullptr, nullptr, nullptr, 0) == 1;
+    bool ok = !begin || Queue("BEGIN TRANSACTION READ ONLY");
     if (ok && begin) ++sent.results;
     ok = ok && PQsendQueryParams(Conn(), declare.c_str(), static_cast<int>(values.size()), nullptr,
                                  values.data(), nullptr, nullptr, 0) == 1;
@@ -518,12 +513,12 @@ class PostgresqlBackend : public Backend {
   // is received, so that the statements run before its fetch reaches it
   // find the transaction as they would without it.
   void SendAhead(Stmt& s) {
-    if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) return;
+    if (!Pipeline()) return;
     const std::string fetch = Format("FETCH %zu FROM %s", kStreamBatch, s.cursorName.c_str());
     int sent = 0;
     for (const char* command :
          {"SAVEPOINT sstkez_ahead", fetch.c_str(), "RELEASE SAVEPOINT sstkez_ahead"}) {
-      if (PQsendQueryParams(Conn(), command, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) break;
+      if (!Queue(command)) break;
       ++sent;
     }
     if (sent == 0) {
@@ -567,16 +562,32 @@ class PostgresqlBackend : public Backend {
   }
 
   // Sends `command`, whose result only tells the transaction's state,
-  // without waiting for it. A send that fails is one of the connection,
-  // which the next statement finds.
+  // without waiting for it; run at once where pipeline mode is refused. A
+  // send that fails is one of the connection, which the next statement finds.
   void SendCommand(const std::string& command) {
-    if (PQpipelineStatus(Conn()) == PQ_PIPELINE_OFF && PQenterPipelineMode(Conn()) != 1) return;
-    if (PQsendQueryParams(Conn(), command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+    if (!Pipeline()) {
+      try {
+        *session << command;
+      } catch (const std::exception&) {
+      }
+      return;
+    }
+    if (!Queue(command.c_str())) {
       if (pending_.empty()) PQexitPipelineMode(Conn());
       return;
     }
     pending_.push_back({Pending::kCommand, nullptr, 1});
     if (PQsendFlushRequest(Conn()) == 1) PQflush(Conn());
+  }
+
+  // Enters pipeline mode unless the connection is in it.
+  bool Pipeline() {
+    return PQpipelineStatus(Conn()) != PQ_PIPELINE_OFF || PQenterPipelineMode(Conn()) == 1;
+  }
+
+  // Queues `command`, which has no parameters, in the pipeline.
+  bool Queue(const char* command) {
+    return PQsendQueryParams(Conn(), command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
   }
 
   // Reads up to the pipeline's sync point (none comes from a connection
