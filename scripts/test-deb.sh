@@ -3,8 +3,9 @@
 # (cpack -G DEB) from the Linux build, installs it with apt into a clean Debian
 # root (debootstrap, minimal variant, from the mirror the machine uses), so
 # that only its declared dependencies come along, and runs sstkez there: the
-# usage text, and a few file types of the demo installation, whose files must
-# equal the build tree's.
+# usage text, a few file types of the demo installation, whose files must
+# equal the build tree's, and a PostgreSQL connection attempt, which must load
+# the PostgreSQL module.
 # Prints how long each stage took.
 #
 #   BUILD_DIR  the Linux build (default build), built when missing
@@ -22,17 +23,18 @@ if [ ! -x "$build/src/sstkez" ]; then
   scripts/install-deps.sh
   BUILD_DIR=$build scripts/build.sh >/dev/null
 fi
-# cmake --install: the two programs under the prefix, nothing else.
+# cmake --install: the two programs and the PostgreSQL module under the
+# prefix, nothing else.
 rm -rf "$build/install-check"
 cmake --install "$build" --prefix "$root/$build/install-check" >/dev/null
 installed=$(cd "$build/install-check" && find . -type f | sort | tr '\n' ' ')
-[ "$installed" = "./bin/sstkez ./bin/sstkez-ini " ] ||
+[ "$installed" = "./bin/sstkez ./bin/sstkez-ini ./lib/sstkez/sstkez-postgresql.so " ] ||
   { echo "cmake --install put: $installed" >&2; exit 1; }
 rc=0
 "$build/install-check/bin/sstkez" only-one >/dev/null || rc=$?
 [ $rc -eq 90 ] || { echo "installed sstkez: exit $rc for the usage" >&2; exit 1; }
 rm -rf "$build/install-check"
-echo "cmake --install: bin/sstkez bin/sstkez-ini"
+echo "cmake --install: bin/sstkez bin/sstkez-ini lib/sstkez/sstkez-postgresql.so"
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB -B "$root/$build/package" >/dev/null)
 deb=$(ls "$build"/package/sstkez_*.deb)
@@ -50,7 +52,10 @@ mirror=${mirror:-http://deb.debian.org/debian}
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 work=$(mktemp -d /tmp/sstkez-deb.XXXXXX)
 chmod 755 "$work"
-cleanup() { rm -rf "$work"; }
+cleanup() {
+  umount "$work/root/proc" 2>/dev/null || true
+  rm -rf --one-file-system "$work"
+}
 trap cleanup EXIT
 target="$work/root"
 # The fresh root is kept as a tarball in .deps-cleanroot/ (a week at most, so
@@ -81,6 +86,9 @@ for f in sstkez sstkez-ini; do
 done
 
 stage "Run sstkez in the clean root"
+# As on any running system: the program finds its module relative to its own
+# path, which the dynamic loader reads from /proc.
+mount -t proc proc "$target/proc"
 status=0
 rc=0
 usage=$(chroot "$target" /bin/sh -c 'cd /tmp && sstkez only-one') || rc=$?
@@ -108,5 +116,19 @@ for type in "${types[@]}"; do
     status=1
   fi
 done
+# The PostgreSQL module: the installed program finds and loads it. Nothing
+# listens on port 1, so libpq's refusal in the log shows that it ran; the
+# program keeps trying to reconnect and is stopped.
+SSTKEZ_DEMO_PASS=deb-pass-1 scripts/demo-install.sh "$target/srv/pgcheck" "$root/$build/src/sstkez-ini"
+"$root/$build/src/sstkez-ini" set "$target/srv/pgcheck/Files/Quorvanta.Ini" NET8 \
+  "postgresql:host=127.0.0.1 port=1" >/dev/null
+timeout 3 chroot "$target" /bin/sh -c "cd /srv/pgcheck/bin/sstkez && sstkez /srv/pgcheck/transfer/out/mnd.imp MND" \
+  >/dev/null 2>&1 || true
+pglog=$(cat "$target"/srv/pgcheck/Quorvanta_php/log/*.log 2>/dev/null || true)
+if grep -q 'Connection refused' <<<"$pglog" && ! grep -q 'cannot load' <<<"$pglog"; then
+  echo "PostgreSQL module loaded: libpq reports the refused connection"
+else
+  echo "PostgreSQL module: no refused connection in the log: $(tail -3 <<<"$pglog")" >&2; status=1
+fi
 stages_done
 exit $status

@@ -145,8 +145,13 @@ class Backend {
 };
 
 std::unique_ptr<Backend> MakeSqliteBackend();
-// nullptr in a build without libpq.
-std::unique_ptr<Backend> MakePostgresqlBackend();
+// nullptr, with the reason in `error`, in a build without libpq or when the
+// module that holds the backend cannot be loaded.
+std::unique_ptr<Backend> MakePostgresqlBackend(std::string& error);
+// Builds with libpq: the module `file` (a name found through the run path, or
+// a path) and its entry point, which returns a new backend.
+std::unique_ptr<Backend> LoadPostgresqlModule(const std::string& file, std::string& error);
+inline constexpr const char* kPostgresqlModuleEntry = "sstkez_postgresql_backend";
 // `target` is an ODBC connection string.
 std::unique_ptr<Backend> MakeOdbcBackend();
 // `target` is an Oracle net service name, reached through ODBC with `driver`

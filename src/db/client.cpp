@@ -250,10 +250,9 @@ Status Connection::Connect(const std::string& user, const std::string& password,
     impl_->backend = MakeSqliteBackend();
     target = service.substr(kSqlitePrefix.size());
   } else if (service.rfind(kPostgresPrefix, 0) == 0) {
-    impl_->backend = MakePostgresqlBackend();
-    if (!impl_->backend) {
-      return Failed(kBadConnectSetting, "database service not supported by this build: postgresql");
-    }
+    std::string error;
+    impl_->backend = MakePostgresqlBackend(error);
+    if (!impl_->backend) return Failed(kBadConnectSetting, error);
     target = service.substr(kPostgresPrefix.size());
   } else if (service.rfind(kOdbcPrefix, 0) == 0) {
     impl_->backend = MakeOdbcBackend();

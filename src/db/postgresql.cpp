@@ -655,6 +655,9 @@ class PostgresqlBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakePostgresqlBackend() { return std::make_unique<PostgresqlBackend>(); }
-
 }  // namespace sstkez::db
+
+// The module's entry point (kPostgresqlModuleEntry).
+extern "C" sstkez::db::Backend* sstkez_postgresql_backend() {
+  return new sstkez::db::PostgresqlBackend();
+}

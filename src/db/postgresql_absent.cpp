@@ -4,6 +4,9 @@
 
 namespace sstkez::db {
 
-std::unique_ptr<Backend> MakePostgresqlBackend() { return nullptr; }
+std::unique_ptr<Backend> MakePostgresqlBackend(std::string& error) {
+  error = "database service not supported by this build: postgresql";
+  return nullptr;
+}
 
 }  // namespace sstkez::db
