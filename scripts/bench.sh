@@ -246,15 +246,18 @@ for type in "${type_list[@]}"; do
   for engine in "${engine_list[@]}"; do
     log "$type on $engine"
     times=() rsss=() fl=()
+    # Tool and floor take turns, so that both see the same phases of a
+    # shared machine.
+    floor_ok=1
     for ((i = 0; i < runs; i++)); do
       run_tool "$engine" "$type"
       times+=("$secs"); rsss+=("${rss_kb:-0}")
+      if [ "$floor_ok" = 1 ]; then run_floor "$engine" "$type"; fl+=("$fsecs"); num "$fsecs" || floor_ok=0; fi
       [ "$status" -eq 0 ] || break
     done
     tool_s=$(median "${times[@]}"); num "$tool_s" || tool_s=${times[0]}
     [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || tool_s="exit$status"
     rss=$(median "${rsss[@]}")
-    for ((i = 0; i < runs; i++)); do run_floor "$engine" "$type"; fl+=("$fsecs"); num "$fsecs" || break; done
     floor_s=$(median "${fl[@]}"); num "$floor_s" || floor_s=${fl[0]}
     # A floor that does not give the tool's number of records is marked.
     frec=$frecords; [ "$frec" = "$records" ] || frec="$frec!"
