@@ -98,7 +98,7 @@ TempDir::~TempDir() {
 }
 
 std::string ExpandDates(const std::string& sql) {
-  static const std::regex token(R"(\{(TODAY|YEAR|NOW|MONTHSTART)([+-]\d+)?\})");
+  static const std::regex token(R"(\{(TODAY|YEAR|NOW|MONTHSTART)([+-]\d+)?( \d\d:\d\d:\d\d)?\})");
   const std::tm now = LocalNow();
   std::string out;
   auto begin = std::sregex_iterator(sql.begin(), sql.end(), token);
@@ -109,7 +109,7 @@ std::string ExpandDates(const std::string& sql) {
     const int n = m[2].matched ? std::stoi(m[2].str()) : 0;
     const std::string what = m[1].str();
     if (what == "TODAY") {
-      out += "'" + DateText(now, n) + "'";
+      out += "'" + DateText(now, n) + m[3].str() + "'";
     } else if (what == "YEAR") {
       out += std::to_string(now.tm_year + 1900 + n);
     } else if (what == "NOW") {

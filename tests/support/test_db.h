@@ -42,7 +42,8 @@ class TempDir {
 };
 
 // Replaces date placeholders with literal dates of the host's local clock:
-// {TODAY}, {TODAY+N}, {TODAY-N} give 'YYYY-MM-DD'; {NOW} gives
+// {TODAY}, {TODAY+N}, {TODAY-N} give 'YYYY-MM-DD', and with a time of day
+// ({TODAY-1 23:59:59}) 'YYYY-MM-DD HH:MM:SS'; {NOW} gives
 // 'YYYY-MM-DD HH:MM:SS'; {YEAR}, {YEAR+N}, {YEAR-N} give the four-digit year
 // (without quotes); {MONTHSTART-N} gives the first day of the month N months
 // back.

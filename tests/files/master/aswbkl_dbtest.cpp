@@ -138,6 +138,38 @@ TEST_P(AswBklTest, QueryFailures) {
   }
 }
 
+// The validity's edges, with dates stored with a time of day as well as
+// without: valid from the start of today and until any time of today.
+TEST_P(AswBklTest, ValidityEdgesWithTimesOfDay) {
+  struct Case {
+    const char* bkl;
+    const char* from;
+    const char* until;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"E1", "{TODAY 00:00:00}", "NULL", true},
+      {"E2", "{TODAY 08:00:00}", "NULL", false},
+      {"E3", "{TODAY-1 23:59:59}", "{TODAY 00:00:00}", true},
+      {"E4", "{TODAY-2}", "{TODAY 12:00:00}", true},
+      {"E5", "{TODAY-2}", "{TODAY-1 23:59:59}", false},
+      {"E6", "{TODAY+1 00:00:00}", "{TODAY+2}", false},
+  };
+  std::string insert, expected;
+  for (const Case& c : cases) {
+    insert += Format(
+        "INSERT INTO QVS301BKL (BKLASW, BKLBKL, BKLLIZ, BKLMND, BKLSTM, BKLGVO, BKLGBI) "
+        "VALUES ('B1','%s','L1','1','J',%s,%s);\n",
+        c.bkl, c.from, c.until);
+    if (c.valid) expected += Line("B1", c.bkl, "L1", "1", "J");
+  }
+  db->Exec("QVSYSTEM", "DELETE FROM QVS301BKL;\n" + insert);
+  Harness h(*db);
+  const std::string path = h.Output("aswbkl.imp");
+  ASSERT_EQ(WriteFile(h.ctx, aswbkl::kFileType), Result::kDone) << h.AllMessages();
+  EXPECT_EQ(Harness::ReadFile(path), expected);
+}
+
 SSTKEZ_ON_ALL_ENGINES(AswBklTest);
 
 }  // namespace
