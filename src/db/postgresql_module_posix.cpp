@@ -1,6 +1,6 @@
 // The native PostgreSQL backend is a module of its own, loaded when a session
-// first connects to PostgreSQL: runs on the other engines do not load libpq
-// and the twenty libraries it needs, a few milliseconds of every start. The
+// first connects to PostgreSQL: runs on the other engines do not load its 23
+// libraries, libpq among them, a few milliseconds of every start. The
 // module is found through the program's run path (the build folder, or
 // lib/sstkez beside the installed program's folder) and uses the program's own
 // functions, which the program exports.
