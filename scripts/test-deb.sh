@@ -87,7 +87,7 @@ done
 
 stage "Run sstkez in the clean root"
 # As on any running system: the program finds its module relative to its own
-# path, which the dynamic loader reads from /proc.
+# path, which it reads from /proc.
 mount -t proc proc "$target/proc"
 status=0
 rc=0

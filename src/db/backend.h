@@ -148,8 +148,9 @@ std::unique_ptr<Backend> MakeSqliteBackend();
 // nullptr, with the reason in `error`, in a build without libpq or when the
 // module that holds the backend cannot be loaded.
 std::unique_ptr<Backend> MakePostgresqlBackend(std::string& error);
-// Builds with libpq: the module `file` (a name found through the run path, or
-// a path) and its entry point, which returns a new backend.
+// Builds with libpq: the module's file beside the program, and loading the
+// module `file` and its entry point, which returns a new backend.
+std::string PostgresqlModulePath();
 std::unique_ptr<Backend> LoadPostgresqlModule(const std::string& file, std::string& error);
 inline constexpr const char* kPostgresqlModuleEntry = "sstkez_postgresql_backend";
 // `target` is an ODBC connection string.

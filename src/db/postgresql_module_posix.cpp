@@ -1,10 +1,13 @@
 // The native PostgreSQL backend is a module of its own, loaded when a session
 // first connects to PostgreSQL: runs on the other engines do not load its 23
-// libraries, libpq among them, a few milliseconds of every start. The
-// module is found through the program's run path (the build folder, or
-// lib/sstkez beside the installed program's folder) and uses the program's own
+// libraries, libpq among them, a few milliseconds of every start. The module
+// lies at a fixed place relative to the program's folder (lib/sstkez beside
+// it once installed, the same in the build folder) and uses the program's own
 // functions, which the program exports.
 #include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include "db/backend.h"
 
@@ -27,8 +30,19 @@ std::unique_ptr<Backend> LoadPostgresqlModule(const std::string& file, std::stri
   return std::unique_ptr<Backend>(make());
 }
 
+std::string PostgresqlModulePath() {
+  // The program's own path, as the kernel has it. Without /proc, the bare
+  // name leaves the search to the dynamic loader's library path.
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return SSTKEZ_POSTGRESQL_MODULE;
+  return (program.parent_path() / SSTKEZ_TO_MODULES / SSTKEZ_POSTGRESQL_MODULE)
+      .lexically_normal()
+      .string();
+}
+
 std::unique_ptr<Backend> MakePostgresqlBackend(std::string& error) {
-  return LoadPostgresqlModule(SSTKEZ_POSTGRESQL_MODULE, error);
+  return LoadPostgresqlModule(PostgresqlModulePath(), error);
 }
 
 }  // namespace sstkez::db

@@ -1,5 +1,5 @@
-// The native PostgreSQL backend is a module: loading it fails with a reason,
-// and the program itself starts without libpq.
+// The native PostgreSQL backend is a module beside the program: loading it
+// fails with a reason, and the program itself starts without libpq.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,7 +19,7 @@ TEST(PostgresqlModuleTest, LoadsTheBackendOrSaysWhyNot) {
     const char* reason;  // part of the error where it does not load
   };
   const Case cases[] = {
-      {"the built module", "sstkez-postgresql.so", true, ""},
+      {"the built module", PostgresqlModulePath(), true, ""},
       {"missing file", "/nonexistent/sstkez-postgresql.so", false,
        "cannot load the PostgreSQL backend: /nonexistent/sstkez-postgresql.so"},
       {"library without the entry point", "libm.so.6", false,
