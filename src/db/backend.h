@@ -65,6 +65,7 @@ struct Stmt {
   bool readAhead = false;        // PostgreSQL stream: fetch the next batch ahead
   bool sent = false;             // PostgreSQL: the rows come from a Send's result
   std::exception_ptr sentError;  // PostgreSQL: the failure of a Send's result
+  bool failed = false;           // an open or a fetch failed: not kept for reuse
 
   // kBuffered: the rows read at open, their statuses and the final status.
   std::deque<Row> buffered;
@@ -140,6 +141,10 @@ class Backend {
   virtual void Settle() {}
 
   virtual long long BackendId() const { return -1; }
+
+  // True when a prepared statement is worth keeping for a later query of the
+  // same text: the server plans it once for many executions.
+  virtual bool KeepsPrepared() const { return false; }
 
   std::unique_ptr<soci::session> session;
 };

@@ -2,7 +2,10 @@
 
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <iterator>
 #include <string_view>
 
 #include "base/text.h"
@@ -215,12 +218,43 @@ bool IsOracleService(const std::string& service) {
          service.rfind(kPostgresPrefix, 0) != 0 && service.rfind(kOdbcPrefix, 0) != 0;
 }
 
+// Released statements kept prepared, at most this many.
+constexpr std::size_t kKeptStatements = 32;
+
+bool SameColumns(const std::vector<Column>& a, const std::vector<Column>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Column& x, const Column& y) {
+    return x.type == y.type && x.capacity == y.capacity && x.indicator == y.indicator;
+  });
+}
+
+bool SameBindTypes(const std::vector<BindValue>& a, const std::vector<BindValue>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const BindValue& x, const BindValue& y) { return x.index() == y.index(); });
+}
+
 struct Connection::Impl {
   std::unique_ptr<Backend> backend;
   Statements statements;
   int nextId = 1;
+  // Statements of released queries that the backend keeps prepared for a
+  // later query of the same text, columns, bind types and mode; oldest first.
+  std::deque<std::unique_ptr<Stmt>> kept;
 
   bool connected() const { return backend && backend->session; }
+
+  std::unique_ptr<Stmt> TakeKept(const std::string& sql, const std::vector<Column>& columns,
+                                 const std::vector<BindValue>& bindTypes, Mode mode) {
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+      const Stmt& s = **it;
+      if (s.mode == mode && s.sql == sql && SameColumns(s.columns, columns) &&
+          SameBindTypes(s.bindTypes, bindTypes)) {
+        std::unique_ptr<Stmt> found = std::move(*it);
+        kept.erase(std::next(it).base());
+        return found;
+      }
+    }
+    return nullptr;
+  }
 };
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}
@@ -283,6 +317,7 @@ void Connection::Disconnect() {
   // Statements first: destroying one after its session is gone is undefined.
   if (impl_->backend && impl_->backend->session) impl_->backend->Settle();
   impl_->statements.clear();
+  impl_->kept.clear();
   ++generation_;
   if (impl_->backend) {
     try {
@@ -319,6 +354,17 @@ Status Connection::Prepare(const std::string& sql, std::vector<Column> columns,
                            std::vector<BindValue> bindTypes, Mode mode, Query& query) {
   query = Query();
   if (!impl_->connected()) return Failed(kNotConnected, "not connected");
+  if (mode != Mode::kStream && impl_->backend->KeepsPrepared()) {
+    if (auto stmt = impl_->TakeKept(sql, columns, bindTypes, mode)) {
+      const int id = impl_->nextId++;
+      stmt->id = id;
+      impl_->statements[id] = std::move(stmt);
+      query.conn_ = this;
+      query.id_ = id;
+      query.generation_ = generation_;
+      return kOk;
+    }
+  }
   return Guard([&]() -> Status {
     auto stmt = std::make_unique<Stmt>();
     stmt->id = impl_->nextId++;
@@ -369,6 +415,7 @@ Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds, bo
     } catch (const std::exception&) {
     }
     s.state = StmtState::kClosed;
+    s.failed = true;
   }
   if (!status.ok() || s.mode != Mode::kBuffered) return status;
 
@@ -386,6 +433,7 @@ Status Connection::OpenQuery(int id, unsigned generation, const Binds& binds, bo
       }
     });
     if (st.code() != kOk && st.code() != kNullNoIndicator) {
+      if (st.IsError()) s.failed = true;
       s.bufferedFinal = std::move(st);
       break;
     }
@@ -428,6 +476,7 @@ Status Connection::FetchQuery(int id, unsigned generation, Row& row) {
     }
   });
   if (status.code() == kNoData || status.IsError()) s.state = StmtState::kEnd;
+  if (status.IsError()) s.failed = true;
   return status;
 }
 
@@ -457,7 +506,16 @@ void Connection::ReadAheadQuery(int id, unsigned generation) {
 void Connection::ReleaseQuery(int id, unsigned generation) {
   if (generation != generation_) return;
   CloseQuery(id, generation);
-  impl_->statements.erase(id);
+  const auto it = impl_->statements.find(id);
+  if (it == impl_->statements.end()) return;
+  std::unique_ptr<Stmt> stmt = std::move(it->second);
+  impl_->statements.erase(it);
+  if (!impl_->connected() || !impl_->backend->KeepsPrepared() || stmt->mode == Mode::kStream ||
+      stmt->main == nullptr || stmt->failed) {
+    return;
+  }
+  impl_->kept.push_back(std::move(stmt));
+  if (impl_->kept.size() > kKeptStatements) impl_->kept.pop_front();
 }
 
 // ----- Query -----------------------------------------------------------------------

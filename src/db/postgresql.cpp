@@ -153,6 +153,10 @@ class PostgresqlBackend : public Backend {
     return text.find("authentication") != std::string::npos ? kLoginDenied : kCannotConnect;
   }
 
+  // A statement run again, also by later writer calls, gets a plan the
+  // server keeps instead of one planned per execution.
+  bool KeepsPrepared() const override { return true; }
+
   void Prepare(Stmt& s) override {
     if (s.mode != Mode::kStream) {
       Settle();

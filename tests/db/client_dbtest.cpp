@@ -362,6 +362,102 @@ TEST_P(ClientTest, SentQueries) {
   }
 }
 
+// Queries released and prepared again with the same text, columns, binds
+// and mode: each answers for its own values, also after a failed run of
+// that text and after a reconnect. Natively on PostgreSQL they share one
+// statement the server keeps prepared (and plans once for many runs), and
+// the statements kept for released queries stay few.
+TEST_P(ClientTest, QueriesPreparedAgainAfterRelease) {
+  Harness h(*db);
+  db::Connection& c = h.ctx.db();
+  const bool native = GetParam() == EngineKind::kPostgres;
+  const std::string sql = "select LIZVER from QVSYSTEM.QVS110LIZ where LIZPRD = :b0";
+  // Prepared statements of the session whose text holds `piece`, and how
+  // often they ran (PostgreSQL only).
+  const auto serverStatements = [&](const std::string& piece, long long* runs) {
+    db::Query q;
+    db::Row row;
+    // The pattern is joined by the server, so that this text does not match it.
+    EXPECT_EQ(c.Prepare("select count(*), coalesce(sum(generic_plans + custom_plans), 0) from "
+                        "pg_prepared_statements where statement like '%' || :b0 || '%'",
+                        {db::Int(), db::Int()}, {std::string()}, db::Mode::kSmall, q),
+              db::kOk);
+    EXPECT_EQ(q.ReadOne({piece}, row), db::kOk);
+    if (runs != nullptr) *runs = row[1].integer;
+    return row[0].integer;
+  };
+  struct Case {
+    const char* product;
+    const char* version;  // nullptr: NULL
+  };
+  const Case cases[] = {{"A", "1"}, {"B", nullptr}, {"C", "3"}, {"A", "1"},
+                        {"C", "3"}, {"B", nullptr}, {"C", "3"}, {"A", "1"}};
+  for (db::Mode mode : {db::Mode::kSmall, db::Mode::kBuffered}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.product);
+      db::Query q;
+      ASSERT_EQ(c.Prepare(sql, {db::Text(5)}, {std::string()}, mode, q), db::kOk);
+      db::Row row;
+      ASSERT_EQ(q.ReadOne({std::string(k.product)}, row), db::kOk);
+      EXPECT_EQ(row[0].null, k.version == nullptr);
+      if (k.version != nullptr) {
+        EXPECT_EQ(row[0].text, k.version);
+      }
+    }
+  }
+  if (native) {
+    long long runs = 0;
+    // One statement per mode, each run for every query.
+    EXPECT_EQ(serverStatements("QVS110LIZ where LIZPRD = $1", &runs), 2);
+    EXPECT_EQ(runs, 2 * static_cast<long long>(std::size(cases)));
+  }
+
+  // A run that failed: its statement is not kept, the text runs again.
+  const std::string failing =
+      "select CAST(LIZPRD AS INTEGER) from QVSYSTEM.QVS110LIZ "
+      "where LIZPRD = :b0";
+  for (const char* product : {"A", "A"}) {
+    db::Query q;
+    ASSERT_EQ(c.Prepare(failing, {db::Int()}, {std::string()}, db::Mode::kSmall, q), db::kOk);
+    db::Row row;
+    const db::Status status = q.ReadOne({std::string(product)}, row);
+    if (testing::SqlEngine(GetParam()) != db::Engine::kSqlite) {
+      EXPECT_EQ(status, db::kInvalidNumber) << status.message();
+    }
+  }
+  if (native) {
+    EXPECT_EQ(serverStatements("CAST(LIZPRD AS INTEGER)", nullptr), 0);
+  }
+
+  // Many texts released in turn: the oldest kept ones are let go.
+  for (int n = 0; n < 100; ++n) {
+    db::Query q;
+    ASSERT_EQ(c.Prepare("select LIZVER, " + std::to_string(n) +
+                            " from QVSYSTEM.QVS110LIZ where LIZPRD = :b0",
+                        {db::Text(5), db::Int()}, {std::string()}, db::Mode::kSmall, q),
+              db::kOk);
+    db::Row row;
+    ASSERT_EQ(q.ReadOne({std::string("C")}, row), db::kOk);
+    EXPECT_EQ(row[1].integer, n);
+  }
+  if (native) {
+    const long long kept = serverStatements(" from QVSYSTEM.QVS110LIZ where LIZPRD = $1", nullptr);
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, 40);
+  }
+
+  // After a reconnect the text is prepared anew on the new session.
+  EXPECT_EQ(h.session.dbReconnect(), 1);
+  db::Query q;
+  ASSERT_EQ(c.Prepare(sql, {db::Text(5)}, {std::string()}, db::Mode::kSmall, q), db::kOk);
+  db::Row row;
+  ASSERT_EQ(q.ReadOne({std::string("C")}, row), db::kOk);
+  EXPECT_EQ(row[0].text, "3");
+  if (native) {
+    EXPECT_EQ(serverStatements("QVS110LIZ where LIZPRD = $1", nullptr), 1);
+  }
+}
+
 // A connection ended from outside while lookups are sent, and while a
 // stream has its next batch under way: each reports the lost connection,
 // none waits for ever, and the connection can still be closed.
