@@ -9,6 +9,11 @@
 #include "db/dialect.h"
 
 namespace sstkez {
+
+db::Mode CursorMode(const std::string* selection) {
+  return selection != nullptr ? db::Mode::kBuffered : db::Mode::kStream;
+}
+
 namespace {
 
 // What a run of rows ends with, and whether the frame's final line follows:
@@ -86,7 +91,7 @@ Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* s
   } else {
     const db::Binds binds = Binds(ctx, type, selection);
     status = ctx.db().Prepare(type.cursor.sql(dialect, ctx.current.schema, selection != nullptr),
-                              Columns(type), binds, db::Mode::kStream, cursor);
+                              Columns(type), binds, CursorMode(selection), cursor);
     if (status.ok()) cursor.ReadAhead();
     if (status.ok()) status = cursor.Open(binds);
   }

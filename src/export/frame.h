@@ -41,6 +41,12 @@ std::string UpdatePath(const ExportContext& ctx, std::string_view fileName);
 // errors, the engine's own text on the next line.
 void LogStatus(ExportContext& ctx, const char* format, const db::Status& status);
 
+// How a writer's cursor reads: streamed for the full file; for an update
+// file (`selection` set), whose rows are few and whose statement runs once
+// per selection value, read whole from a statement the connection may keep
+// prepared for the next value.
+db::Mode CursorMode(const std::string* selection);
+
 // The tenant cursor: every tenant with MNDKON 0 and a schema name.
 std::string TenantCursorSql();
 

@@ -71,7 +71,7 @@ class ReaderDays : public RowHandler {
           db::OpenQuery(ctx.db(), zones_, ZoneCursorSql(ctx.db().dialect(), selection_ != nullptr),
                         {db::Text(kLayout[kTerminal].width), db::Text(kLayout[kReader].width),
                          db::Int(), db::Text(kZoneCapacity), db::Int()},
-                        binds, db::Mode::kStream);
+                        binds, CursorMode(selection_));
       if (!status.ok()) return Fail(ctx, openPlanFailure_, status);
       if (const Result result = NextZone(ctx); result != Result::kDone) return result;
     }
