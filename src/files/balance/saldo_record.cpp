@@ -76,10 +76,27 @@ std::string FormatHolidayField(double value) {
 
 std::string FormatDayBalanceField(std::int64_t minutes) {
   minutes = std::clamp(minutes, -kMaxFieldMinutes, kMaxFieldMinutes);
-  std::string text = FixedDecimals(static_cast<double>(minutes) / 60.0, 2);
-  FormatSignedAmount(text);
-  HoursToHoursMinutes(text);
-  return text;
+  // The field shows the hours rounded to hundredths, then those hundredths
+  // as minutes rounded again: 125 minutes are 2.08 hours, shown "2,05".
+  // Neither rounding can meet a tie (a third of a hundredth is the finest
+  // step of the first, a tenth of a minute that of the second), so whole
+  // numbers give what rounding the decimal texts gives.
+  const std::int64_t size = minutes < 0 ? -minutes : minutes;
+  const std::int64_t hundredths = (size * 10 + 3) / 6;
+  const std::int64_t shown = (hundredths % 100 * 6 + 5) / 10;
+  std::array<char, 10> text;
+  text.fill(' ');
+  text[0] = minutes < 0 ? '-' : '+';
+  text[7] = ',';
+  text[8] = static_cast<char>('0' + shown / 10);
+  text[9] = static_cast<char>('0' + shown % 10);
+  std::size_t at = 7;
+  std::int64_t hours = hundredths / 100;
+  do {
+    text[--at] = static_cast<char>('0' + hours % 10);
+    hours /= 10;
+  } while (hours > 0);
+  return std::string(text.data(), text.size());
 }
 
 std::string FormatAkpField(std::int64_t status) {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include "files/balance/saldo_format.h"
 
 namespace sstkez {
 namespace {
@@ -36,6 +39,43 @@ TEST(SaldoFieldTest, DayBalanceField) {
       {60000000, "+999999,59"}, {-4294967294, "-999999,59"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatDayBalanceField(c.minutes), c.text) << c.minutes;
+}
+
+// The field as the decimal texts give it: the hours with two decimals, as a
+// signed amount, its hundredths as minutes.
+std::string DayBalanceByTexts(std::int64_t minutes) {
+  std::string text = FixedDecimals(static_cast<double>(minutes) / 60.0, 2);
+  FormatSignedAmount(text);
+  HoursToHoursMinutes(text);
+  return text;
+}
+
+TEST(SaldoFieldTest, DayBalanceFieldAsTheDecimalTextsGiveIt) {
+  // Every value up to 20 000 hours either way, then steps across the range
+  // up to the largest shown, and the values around each power of ten.
+  std::vector<std::int64_t> values;
+  for (std::int64_t m = -1200000; m <= 1200000; ++m) values.push_back(m);
+  for (std::int64_t m = 1200001; m <= 59999999; m += 997) {
+    values.push_back(m);
+    values.push_back(-m);
+  }
+  for (std::int64_t power = 10; power <= 100000000; power *= 10) {
+    for (std::int64_t near = power * 6 - 70; near <= power * 6 + 70; ++near) {
+      if (near > 59999999) break;
+      values.push_back(near);
+      values.push_back(-near);
+    }
+  }
+  values.push_back(59999999);
+  values.push_back(-59999999);
+  std::size_t differing = 0;
+  for (const std::int64_t m : values) {
+    const std::string expected = DayBalanceByTexts(m);
+    if (FormatDayBalanceField(m) != expected && ++differing <= 10) {
+      ADD_FAILURE() << m << ": " << FormatDayBalanceField(m) << " instead of " << expected;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
 }
 
 TEST(SaldoFieldTest, AkpField) {
