@@ -37,6 +37,24 @@ void ResizeOutputs(Stmt& s, std::size_t rows) {
   }
 }
 
+namespace {
+
+// Frees the output vectors' storage; the next open sizes them again.
+void ReleaseOutputs(Stmt& s) {
+  const auto release = [](auto& columns) {
+    for (auto& column : columns) {
+      column.clear();
+      column.shrink_to_fit();
+    }
+  };
+  release(s.textOut);
+  release(s.intOut);
+  release(s.doubleOut);
+  release(s.indicators);
+}
+
+}  // namespace
+
 std::size_t RowsInOutputs(const Stmt& s) {
   return s.indicators.empty() ? 0 : s.indicators[0].size();
 }
@@ -514,6 +532,7 @@ void Connection::ReleaseQuery(int id, unsigned generation) {
       stmt->main == nullptr || stmt->failed) {
     return;
   }
+  ReleaseOutputs(*stmt);
   impl_->kept.push_back(std::move(stmt));
   if (impl_->kept.size() > kKeptStatements) impl_->kept.pop_front();
 }
