@@ -236,6 +236,8 @@ bool IsOracleService(const std::string& service) {
          service.rfind(kPostgresPrefix, 0) != 0 && service.rfind(kOdbcPrefix, 0) != 0;
 }
 
+namespace {
+
 // Released statements kept prepared, at most this many.
 constexpr std::size_t kKeptStatements = 32;
 
@@ -249,6 +251,8 @@ bool SameBindTypes(const std::vector<BindValue>& a, const std::vector<BindValue>
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const BindValue& x, const BindValue& y) { return x.index() == y.index(); });
 }
+
+}  // namespace
 
 struct Connection::Impl {
   std::unique_ptr<Backend> backend;
