@@ -24,6 +24,11 @@ class Dialect {
   // (keyed lists, joined or merged cursors). Oracle sessions keep the
   // statements existing installations run, one row at a time.
   bool BatchesLookups() const { return engine_ != Engine::kOracle; }
+  // Whether a full file's per-person lookups are better joined into its
+  // cursor than sent per batch: a server hashes each looked-up table once
+  // where a batch costs a round trip and an index probe per key; SQLite
+  // probes its indexes in-process faster than it builds the joined rows.
+  bool JoinsLookups() const { return engine_ == Engine::kPostgresql; }
 
   // A batch lookup's key condition on `column` for up to `keys` keys: an IN
   // list of :b0 to :b<keys-1>, or on PostgreSQL `column = any(:b0)`, one

@@ -65,9 +65,6 @@ struct ExportContext {
   long long writeLimit = -1;
   // Test seam: called after each successful record write with the count.
   std::function<void(int)> afterWrite;
-  // Test seam: called with the rows of a cursor before they go to the
-  // handler's batch hook (rows fetched, lookups not yet run).
-  std::function<void(std::size_t)> beforeBatch;
 
   bool debug() const { return log.Debug(); }
   db::Connection& db() { return session.connection(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "db/client.h"
 #include "db/dialect.h"
@@ -69,6 +70,16 @@ class RowHandler {
   virtual void Start(ExportContext& /*ctx*/) {}
   // Before the cursor opens (once per tenant in the tenant loop).
   virtual void BeforeCursor(ExportContext& /*ctx*/) {}
+  // After BeforeCursor: may replace the cursor's statement `sql` by one that
+  // also selects the values of per-row lookups, appending the columns it adds
+  // to `columns`; true when it did. A joined statement that cannot be opened
+  // (other than for a lost connection) gives way to the plain one, after
+  // UnjoinLookups.
+  virtual bool JoinLookups(ExportContext& /*ctx*/, std::string& /*sql*/,
+                           std::vector<db::Column>& /*columns*/) {
+    return false;
+  }
+  virtual void UnjoinLookups(ExportContext& /*ctx*/) {}
   // Rows the frame fetches ahead and hands to OnBatch before their OnRow
   // calls; 0 (the default) hands every row to OnRow as it arrives.
   virtual std::size_t BatchRows(ExportContext& /*ctx*/) { return 0; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -90,10 +91,25 @@ Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* s
     status = db::kInvalidSchemaName;
   } else {
     const db::Binds binds = Binds(ctx, type, selection);
-    status = ctx.db().Prepare(type.cursor.sql(dialect, ctx.current.schema, selection != nullptr),
-                              Columns(type), binds, CursorMode(selection), cursor);
-    if (status.ok()) cursor.ReadAhead();
-    if (status.ok()) status = cursor.Open(binds);
+    const auto open = [&](const std::string& sql, std::vector<db::Column> columns) {
+      db::Status opened =
+          ctx.db().Prepare(sql, std::move(columns), binds, CursorMode(selection), cursor);
+      if (opened.ok()) cursor.ReadAhead();
+      if (opened.ok()) opened = cursor.Open(binds);
+      return opened;
+    };
+    const std::string sql = type.cursor.sql(dialect, ctx.current.schema, selection != nullptr);
+    std::string joinedSql = sql;
+    std::vector<db::Column> joinedColumns = Columns(type);
+    if (handler.JoinLookups(ctx, joinedSql, joinedColumns)) {
+      status = open(joinedSql, std::move(joinedColumns));
+      if (!status.ok() && !status.IsConnectionLoss()) {
+        handler.UnjoinLookups(ctx);
+        status = open(sql, Columns(type));
+      }
+    } else {
+      status = open(sql, Columns(type));
+    }
   }
   if (!status.ok()) {
     LogStatus(ctx, openFailure, status);
@@ -139,7 +155,6 @@ Outcome WriteRows(ExportContext& ctx, const FileType& type, const std::string* s
     }
     more = status.ok();
     if (batched && fetched > 0) {
-      if (ctx.beforeBatch) ctx.beforeBatch(fetched);
       outcome.result = handler.OnBatch(ctx, std::span<const db::Row>(rows.data(), fetched));
     }
     if (sends) {

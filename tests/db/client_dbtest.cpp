@@ -787,7 +787,8 @@ TEST(ReconnectTest, ConnectionKilledWhileWriting) {
 // A connection ended from outside while the last batch of a cursor is
 // written, so that only the tolerant per-row lookup meets the lost
 // connection: it fails the file instead of leaving its field blank, and the
-// retry writes every record whole.
+// retry writes every record whole. IDN's personnel numbers are longer than
+// their field, so that each person is looked up alone by the cut number.
 TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
   std::vector<EngineKind> kinds;
   for (EngineKind kind : testing::TestEngines()) {
@@ -801,18 +802,17 @@ TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
     std::string failure;
     std::size_t field;  // position and text of the looked-up value in every record
     std::string value;
-    bool batched;  // the lookups run once per batch of rows
   } cases[] = {
       {&idstamm::kFileType, "IDN",
        "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
        "('L1','1','M001','1',0);"
        "INSERT INTO QVS301ASW (ASWNUM, ASWPNR, ASWGVO, ASWMND) SELECT 'A' || g, CAST(g AS "
-       "VARCHAR), {TODAY-1}, '1' FROM generate_series(1000, 2499) g;"
+       "VARCHAR) || '00000', {TODAY-1}, '1' FROM generate_series(1000, 2499) g;"
        "INSERT INTO QVS113AWV (AWVNUM) SELECT 'A' || g FROM generate_series(1000, 2499) g;",
-       "INSERT INTO QVS300PNR (PNRNUM) SELECT CAST(g AS VARCHAR) FROM generate_series(1000, 2499) "
-       "g; INSERT INTO QVS310BSV (BSVPNR, BSVMAP, BSVGVO) SELECT CAST(g AS VARCHAR), 1, "
-       "{TODAY-1} FROM generate_series(1000, 2499) g;",
-       Format("Fehler in Fkt. SQLReadBsvMap(). RC: %ld", db::kConnectionLost), 332, "1", true},
+       "INSERT INTO QVS300PNR (PNRNUM) SELECT CAST(g AS VARCHAR) || '00000' FROM "
+       "generate_series(1000, 2499) g; INSERT INTO QVS310BSV (BSVPNR, BSVMAP, BSVGVO) SELECT "
+       "CAST(g AS VARCHAR) || '0000', 1, {TODAY-1} FROM generate_series(1000, 2499) g;",
+       Format("Fehler in Fkt. SQLReadBsvMap(). RC: %ld", db::kConnectionLost), 332, "1"},
       {&ftg::kFileType, "FTG",
        "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDSCH, MNDSTO, MNDKON) VALUES "
        "('L1','1','M001','1',0);"
@@ -826,8 +826,7 @@ TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
        "FROM generate_series(0, 49) g;"
        "INSERT INTO QVS122DI2 (DI2KEY, DI2FNA, DI2SPR, DI2TXT) SELECT '7#','TT2TXT',g,'Holiday' "
        "FROM generate_series(10, 39) g;",
-       Format("Fehler in Fkt. SQLReadTranslation(). RC: %ld", db::kConnectionLost), 277, "Holiday",
-       false},
+       Format("Fehler in Fkt. SQLReadTranslation(). RC: %ld", db::kConnectionLost), 277, "Holiday"},
   };
   for (EngineKind kind : kinds) {
     for (const Case& c : cases) {
@@ -839,23 +838,13 @@ TEST(ReconnectTest, ConnectionKilledDuringATolerantLookup) {
       Harness h(*db);
       const std::string path = h.Output("out.imp");
       bool killed = false;
-      int batches = 0;
-      const auto kill = [&] {
-        killed = true;
-        db->Admin(Format("SELECT pg_terminate_backend(%lld, 10000)", h.ctx.db().BackendId()));
+      // Records 1,001 to 1,500 come from the cursor's last batch, read before.
+      h.ctx.afterWrite = [&](int written) {
+        if (!killed && written == 1100) {
+          killed = true;
+          db->Admin(Format("SELECT pg_terminate_backend(%lld, 10000)", h.ctx.db().BackendId()));
+        }
       };
-      if (c.batched) {
-        // The connection goes after the third batch's rows arrived, before
-        // their lookups.
-        h.ctx.beforeBatch = [&](std::size_t) {
-          if (!killed && ++batches == 3) kill();
-        };
-      } else {
-        // Records 1,001 to 1,500 come from the cursor's last batch, read before.
-        h.ctx.afterWrite = [&](int written) {
-          if (!killed && written == 1100) kill();
-        };
-      }
       const FileType* types[] = {c.type};
       const Dispatch dispatch{types, WriteFile, nullptr};
       std::ostringstream out;

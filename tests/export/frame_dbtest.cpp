@@ -170,6 +170,64 @@ TEST_P(FrameTest, BatchOrder) {
   }
 }
 
+// A handler that joins the persons' names into the cursor and writes them
+// in place of the numbers; with `fails` its statement names a missing table.
+struct JoinScript {
+  bool fails = false;
+  std::string events;
+};
+JoinScript* joinScript = nullptr;
+
+class JoinedNames : public RowHandler {
+ public:
+  bool JoinLookups(ExportContext& ctx, std::string& sql,
+                   std::vector<db::Column>& columns) override {
+    joinScript->events += " J";
+    sql = "select PNRNUM, PNRNAM from " + ctx.current.schema +
+          (joinScript->fails ? ".NO_SUCH_TABLE" : ".QVS300PNR") + " order by PNRNUM";
+    columns.push_back(db::Text(0));
+    return joined_ = true;
+  }
+  void UnjoinLookups(ExportContext&) override {
+    joinScript->events += " U";
+    joined_ = false;
+  }
+  Result OnRow(ExportContext&, const db::Row& row, Record& record, OutputFile& out) override {
+    if (row.size() != (joined_ ? 2u : 1u)) return Result::kDbFailed;
+    if (joined_) record[kPerson] = row[1].text;
+    return out.Write(record);
+  }
+
+ private:
+  bool joined_ = false;
+};
+
+// A joined cursor is asked for per tenant; one that cannot be opened gives
+// way to the plain cursor without a failure.
+TEST_P(FrameTest, JoinedCursorOrThePlainOne) {
+  FileType type = kPersons;
+  type.handler = [](ExportContext&, const std::string*) -> std::unique_ptr<RowHandler> {
+    return std::make_unique<JoinedNames>();
+  };
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "joined statement fails" : "joined");
+    db = testing::TestDatabase::Create(GetParam());
+    AddTenant("1", "M001", 2);
+    AddTenant("2", "M002", 1);
+    JoinScript run{fails, ""};
+    joinScript = &run;
+    Harness h(*db);
+    const std::string path = h.Output("out.imp");
+    EXPECT_EQ(WriteFile(h.ctx, type), Result::kDone) << h.AllMessages();
+    joinScript = nullptr;
+    EXPECT_EQ(run.events, fails ? " J U J U" : " J J");
+    EXPECT_EQ(Harness::ReadFile(path),
+              fails ? "1    1       x\r\n1    2       x\r\n2    1       x\r\n"
+                    : "1    P1      x\r\n1    P2      x\r\n2    P1      x\r\n");
+    EXPECT_EQ(h.AllMessages().find("SQLOpenPnr"), std::string::npos) << h.AllMessages();
+  }
+}
+
 TEST_P(FrameTest, InvalidSchemaNameNeverReachesSql) {
   AddTenant("1", "M1; DROP TABLE QVS112MND", -1);
   Harness h(*db);

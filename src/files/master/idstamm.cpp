@@ -1,5 +1,8 @@
 #include "files/master/idstamm.h"
 
+#include <charconv>
+#include <iterator>
+
 #include "base/text.h"
 #include "export/batch_lookup.h"
 #include "export/frame.h"
@@ -53,6 +56,35 @@ constexpr std::size_t kPersonnelColumn = 4;
 // The calendar column is read with room for 50 characters.
 constexpr std::size_t kCalendarCapacity = 50;
 
+// The columns the joined badge query (JoinedCursorSql) adds after the badge
+// query's own: the personnel number uncut, then per lookup the number of rows
+// the person has and their value (the cost centre's with the calendar).
+enum JoinedColumn : std::size_t {
+  kJoinedPersonnel = std::size(kColumns),
+  kBsvMapRows,
+  kBsvMapValue,
+  kKstRows,
+  kKstValue,
+  kKalValue,
+};
+
+// `field`'s text as the integer it reads as when it is written as the engine
+// writes an integer (no sign but "-", no leading zero, no point); false
+// otherwise, where the lookup's own statement must read it.
+bool ReadsAsInteger(db::Field& field) {
+  const std::string& text = field.text;
+  const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (field.null || text.size() == digits || (text[digits] == '0' && text.size() > digits + 1)) {
+    return false;
+  }
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return false;
+  field.integer = value;
+  field.real = static_cast<double>(value);
+  return true;
+}
+
 // Which cost-centre lookup runs for each badge.
 enum class KstLookup { kNone, kKst, kKstKal };
 
@@ -64,14 +96,17 @@ KstLookup LookupFor(double productVersion, bool update) {
 
 // The per-person lookups, prepared once per tenant (their statements name
 // their tables without schema) and executed again for every badge, or, where
-// the dialect batches lookups, once per batch of badges; a person the batch
+// the dialect batches lookups, once per batch of badges, or, where it joins
+// them, answered by the full file's cursor; a person the batch or the join
 // cannot answer for certain is looked up alone.
 class PersonLookups : public RowHandler {
+  using Answer = BatchLookup::Answer;
+
  public:
   PersonLookups(KstLookup kind, bool update) : kind_(kind), update_(update) {}
 
   std::size_t BatchRows(ExportContext& ctx) override {
-    return ctx.db().dialect().BatchesLookups() ? kBatchKeys : 0;
+    return !joined_ && ctx.db().dialect().BatchesLookups() ? kBatchKeys : 0;
   }
 
   // Everything is prepared before the badge cursor opens: on PostgreSQL a
@@ -92,6 +127,10 @@ class PersonLookups : public RowHandler {
       kstPrepared_ = ctx.db().Prepare(KstKalSql(), {costCentre, calendar}, {std::string()},
                                       db::Mode::kSmall, kst_);
     }
+    // The full file may take the lookups' values from its cursor where both
+    // lookups can run (the joined query names the same tables and columns).
+    joined_ = !update_ && dialect.JoinsLookups() && bsvMapPrepared_.ok() &&
+              (kind_ == KstLookup::kNone || kstPrepared_.ok());
     if (BatchRows(ctx) == 0) return;
     bsvMapBatch_.Prepare(ctx.db(), BsvMapBatchSql(dialect), {db::Text(0), db::Int()});
     if (kind_ == KstLookup::kKst) {
@@ -100,6 +139,26 @@ class PersonLookups : public RowHandler {
       kstBatch_.Prepare(ctx.db(), KstBatchSql(dialect, true), {db::Text(0), costCentre, calendar});
     }
   }
+
+  bool JoinLookups(ExportContext& ctx, std::string& sql,
+                   std::vector<db::Column>& columns) override {
+    if (!joined_) return false;
+    const bool costCentre = kind_ != KstLookup::kNone;
+    const bool calendar = kind_ == KstLookup::kKstKal;
+    sql = JoinedCursorSql(ctx.db().dialect(), ctx.current.schema, costCentre, calendar);
+    columns.push_back(db::Text(0));
+    columns.push_back(db::Int());
+    columns.push_back(db::Text(0));
+    if (costCentre) {
+      columns.push_back(db::Int());
+      columns.push_back(db::Text(kLayout[kCostCentre].width));
+    }
+    if (calendar) columns.push_back(db::Text(kCalendarCapacity));
+    return true;
+  }
+
+  // The rows' own statements answer instead (no batches are prepared).
+  void UnjoinLookups(ExportContext& /*ctx*/) override { joined_ = false; }
 
   Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
     keys_.clear();
@@ -120,18 +179,17 @@ class PersonLookups : public RowHandler {
     if (kind_ != KstLookup::kNone) kstBatch_.Receive();
   }
 
-  Result OnRow(ExportContext& ctx, const db::Row& /*row*/, Record& record,
-               OutputFile& out) override {
+  Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
     // The map flag tolerates what a lookup can find (no row, several rows, a
     // value error), not a connection that is gone: that fails the file, so
     // that the run reconnects and writes it again.
-    const db::Status map = SQLReadBsvMap(record);
+    const db::Status map = SQLReadBsvMap(row, record);
     if (map.IsConnectionLoss()) {
       LogStatus(ctx, "Fehler in Fkt. SQLReadBsvMap(). RC: %ld", map);
       return Result::kDbFailed;
     }
     if (kind_ != KstLookup::kNone) {
-      const db::Status status = SQLReadKst(record);
+      const db::Status status = SQLReadKst(row, record);
       if (!status.ok() && status.code() != db::kNoData) {
         LogStatus(ctx,
                   update_                       ? "Fehler in Fkt. SQLReadKst(Kal)(). RC: %ld"
@@ -153,13 +211,47 @@ class PersonLookups : public RowHandler {
     });
   }
 
+  // The joined query's answer for the row's person: kRow with `result` (the
+  // `values` columns after `rowsColumn`), kNoRow, or kUnknown where the
+  // lookup's own statement must answer: no join, several rows, or a key the
+  // statement would not bind as the person's number (NULL, cut, or a text
+  // the conversion to Windows-1252 may have changed).
+  Answer FromJoin(const db::Row& row, const Record& record, std::size_t rowsColumn,
+                  std::size_t values, db::Row& result) const {
+    if (!joined_) return Answer::kUnknown;
+    const db::Field& pnr = row[kJoinedPersonnel];
+    if (pnr.null || pnr.text != record[kPersonnel]) return Answer::kUnknown;
+    for (const char c : pnr.text) {
+      if (c < 0x20 || c > 0x7E || c == '?') return Answer::kUnknown;
+    }
+    const db::Field& rows = row[rowsColumn];
+    if (rows.null || rows.integer == 0) return Answer::kNoRow;
+    if (rows.integer != 1) return Answer::kUnknown;
+    const auto first = row.begin() + static_cast<std::ptrdiff_t>(rowsColumn) + 1;
+    result.assign(first, first + static_cast<std::ptrdiff_t>(values));
+    return Answer::kRow;
+  }
+
+  // The joined answer as the lookup's status, or else the batch's or the
+  // row's own statement's.
+  db::Status Read(Answer joined, const BatchLookup& batch, const db::Status& prepared,
+                  db::Query& single, const Record& record, db::Row& result) {
+    if (joined == Answer::kRow) return db::kOk;
+    if (joined == Answer::kNoRow) return db::kNoData;
+    return Read(batch, prepared, single, record, result);
+  }
+
   // The map flag of the row's person; blank when the lookup finds no row,
   // several rows or fails. A value that needs more than one character stays
   // blank as well, so that the cost centre keeps its position.
   // Returns the lookup's status.
-  db::Status SQLReadBsvMap(Record& record) {
+  db::Status SQLReadBsvMap(const db::Row& row, Record& record) {
     db::Row result;
-    db::Status status = Read(bsvMapBatch_, bsvMapPrepared_, bsvMap_, record, result);
+    Answer joined = FromJoin(row, record, kBsvMapRows, 1, result);
+    // The value is joined as text: one the integer column would not read as
+    // it is written (a value error, a fraction) is left to the statement.
+    if (joined == Answer::kRow && !ReadsAsInteger(result[0])) joined = Answer::kUnknown;
+    db::Status status = Read(joined, bsvMapBatch_, bsvMapPrepared_, bsvMap_, record, result);
     if (!status.ok()) return status;
     const long long value = result[0].integer;
     if (value >= 0 && value <= 9) record[kMapFlag] = std::to_string(value);
@@ -168,9 +260,11 @@ class PersonLookups : public RowHandler {
 
   // Cost centre (and calendar) of the row's person. Any status but 0 leaves
   // the fields as they are and is returned.
-  db::Status SQLReadKst(Record& record) {
+  db::Status SQLReadKst(const db::Row& row, Record& record) {
     db::Row result;
-    db::Status status = Read(kstBatch_, kstPrepared_, kst_, record, result);
+    const std::size_t values = kind_ == KstLookup::kKstKal ? 2 : 1;
+    const Answer joined = FromJoin(row, record, kKstRows, values, result);
+    db::Status status = Read(joined, kstBatch_, kstPrepared_, kst_, record, result);
     if (!status.ok()) return status;
     record[kCostCentre] = result[0].text;
     // The column may hold more than the record's three characters: the
@@ -189,6 +283,7 @@ class PersonLookups : public RowHandler {
   BatchLookup bsvMapBatch_;
   BatchLookup kstBatch_;
   std::vector<std::string> keys_;
+  bool joined_ = false;  // the cursor is the joined query
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& ctx, const std::string* selection) {
@@ -208,21 +303,56 @@ constexpr UpdateFile kUpdate = {
 
 }  // namespace
 
-std::string CursorSql(const db::Dialect& d, const std::string& schema, bool selective) {
+namespace {
+
+// The badge query with `added` columns after its own and `joins` joined to
+// the badge table.
+std::string BadgeSql(const db::Dialect& d, const std::string& schema, bool selective,
+                     const std::string& added, const std::string& joins) {
   const std::string today = d.Today();
   std::string sql =
       "select distinct aswnum ,awvsto ," + d.DateText("aswgvo", "yyyymmdd") + " ," +
       d.DateText("aswgbi", "yyyymmdd") +
       " ,aswpnr ,pnrnam ,pnrspr ,aswbkl ,aswpin ,awvcod ,aswgrp ,aswliz ,aswmnd ,aswatp ,aswaan "
       ",pnrmta ,pnrsal ,aswsta ," +
-      d.DateText("aswdat", "yyyymmddhh24miss") + " ,aswerf  from qvsystem.qvs301asw ," +
-      "qvsystem.qvs113awv ," + schema + ".qvs300pnr where (((((aswnum=awvnum and aswpnr=pnrnum) " +
-      "and aswmnd=:b0) and " + d.Date("aswgvo") + "<=" + today + ") and (" + d.Date("aswgbi") +
-      ">=" + today + " or aswgbi is null ))";
+      d.DateText("aswdat", "yyyymmddhh24miss") + " ,aswerf " + added + " from qvsystem.qvs301asw " +
+      joins + ",qvsystem.qvs113awv ," + schema +
+      ".qvs300pnr where (((((aswnum=awvnum and aswpnr=pnrnum) " + "and aswmnd=:b0) and " +
+      d.Date("aswgvo") + "<=" + today + ") and (" + d.Date("aswgbi") + ">=" + today +
+      " or aswgbi is null ))";
   if (selective) sql += " and awvnum=:b1";
   // Without an order the engines deliver the distinct rows in different
   // orders; the same data must give the same file on each of them.
   return sql + ")" + d.TieBreak(" order by aswnum");
+}
+
+}  // namespace
+
+std::string CursorSql(const db::Dialect& d, const std::string& schema, bool selective) {
+  return BadgeSql(d, schema, selective, "", "");
+}
+
+std::string JoinedCursorSql(const db::Dialect& d, const std::string& schema, bool costCentre,
+                            bool calendar) {
+  // The lookups' tables without schema, as their own statements name them;
+  // the added columns depend on the personnel number only, so the rows stay
+  // as distinct as they were.
+  std::string added = ",aswpnr ,lbsv.bsvrows ,lbsv.bsvvalue ";
+  std::string joins =
+      "left join (select BsvPnr ,count(*) bsvrows ,min(coalesce (BSVMAP,0)) bsvvalue "
+      "from Qvs310Bsv where ((" +
+      d.Date("BsvGvo") + "<=" + d.TodaySysdate() + ") and (" + d.Date("BsvGbi") +
+      ">=" + d.TodaySysdate() + " or BsvGbi is null )) group by BsvPnr) lbsv " +
+      "on lbsv.BsvPnr=aswpnr ";
+  if (costCentre) {
+    added += ",lkst.kstrows ,lkst.kstvalue ";
+    if (calendar) added += ",lkst.kalvalue ";
+    joins +=
+        std::string("left join (select PstPnrNum ,count(*) kstrows ,min(PstZuoKst) kstvalue ") +
+        (calendar ? ",min(PstBsvKal) kalvalue " : "") +
+        "from PERSONALSTAMM group by PstPnrNum) lkst on lkst.PstPnrNum=aswpnr ";
+  }
+  return BadgeSql(d, schema, false, added, joins);
 }
 
 std::string BsvMapSql(const db::Dialect& d) {

@@ -39,6 +39,13 @@ enum Field {
 // The badge query of the tenant schema `schema` (a plain identifier): the
 // tenant number as :b0 and, when `selective`, the badge number as :b1.
 std::string CursorSql(const db::Dialect& dialect, const std::string& schema, bool selective);
+// The full file's badge query with the per-person lookups joined, for
+// dialects that join lookups: after the badge query's columns the personnel
+// number uncut, the person's number of map-flag rows and their value (as
+// text), and with `costCentre` the number of person rows and the cost centre,
+// with `calendar` the calendar.
+std::string JoinedCursorSql(const db::Dialect& dialect, const std::string& schema, bool costCentre,
+                            bool calendar);
 // The per-person lookups (tables of the connection's current schema).
 std::string BsvMapSql(const db::Dialect& dialect);
 std::string KstSql();

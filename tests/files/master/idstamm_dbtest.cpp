@@ -283,6 +283,71 @@ TEST_P(IdStammTest, LookupErrorsFailTheFileAfterEarlierRecords) {
   EXPECT_EQ(Harness::ReadFile(UpdatePath(h.ctx, "idstamm_upd.imp")), "");
 }
 
+// Persons whose number the record holds otherwise than the database: the
+// lookups bind the record's number, whichever way the engine answers them
+// (one by one, per batch or joined to the badges).
+TEST_P(IdStammTest, LookupsBindTheNumberAsTheRecordHoldsIt) {
+  // B9's number has a Windows-1252 character, BA's one that Windows-1252
+  // lacks: the record reads "?1" for it.
+  const std::string ue = "'\u00dc1'", l = "'\u01421'";
+  db->Exec("QVSYSTEM",
+           "INSERT INTO QVS301ASW (ASWNUM, ASWPNR, ASWGVO, ASWGBI, ASWBKL, ASWLIZ, ASWMND) VALUES "
+           "('B8','123456789',{TODAY-3},NULL,'K1','L0001','1'), ('B9'," +
+               ue + ",{TODAY-3},NULL,'K1','L0001','1'), ('BA'," + l +
+               ",{TODAY-3},NULL,'K1','L0001','1');"
+               "INSERT INTO QVS113AWV (AWVNUM, AWVSTO, AWVCOD) VALUES ('B8','1000','C1'), "
+               "('B9','1000','C1'), ('BA','1000','C1');");
+  db->Exec("M001", "INSERT INTO QVS300PNR (PNRNUM, PNRNAM) VALUES ('123456789','P8'), (" + ue +
+                       ",'P9'), (" + l +
+                       ",'PA');"
+                       "INSERT INTO QVS310BSV (BSVPNR, BSVMAP, BSVGVO, BSVGBI) VALUES "
+                       "('123456789',3,{TODAY-3},NULL), ('12345678',4,{TODAY-3},NULL), (" +
+                       ue + ",5,{TODAY-3},NULL), (" + l +
+                       ",6,{TODAY-3},NULL), ('?1',8,{TODAY-3},NULL);"
+                       "INSERT INTO PERSONALSTAMM (PSTPNRNUM, PSTZUOKST, PSTBSVKAL) VALUES "
+                       "('123456789','KST-LONG','L'), ('12345678','KST-CUT','C'), (" +
+                       ue + ",'KST-UE','U'), (" + l + ",'KST-L','L'), ('?1','KST-Q','Q');");
+  Harness h(*db);
+  h.ctx.productVersion = 5.9;
+  const std::string path = h.Output("idstamm.imp");
+  ASSERT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDone) << h.AllMessages();
+  std::vector<Summary> rows;
+  for (const Summary& row : Summarise(Harness::ReadFile(path))) {
+    if (row.badge == "B8" || row.badge == "B9" || row.badge == "BA") rows.push_back(row);
+  }
+  // B8's number is cut to its eight characters.
+  EXPECT_EQ(
+      Show(rows),
+      Show({{"B8", "4", "KST-CUT", "C"}, {"B9", "5", "KST-UE", "U"}, {"BA", "8", "KST-Q", "Q"}}));
+}
+
+// Map values that are no plain integers (a decimal column on the servers, a
+// real in SQLite's integer column): the full file reads them as the update
+// file's lookups of the same badges do.
+TEST_P(IdStammTest, MapValuesReadAlikeInFullAndUpdateFile) {
+  if (testing::SqlEngine(GetParam()) != db::Engine::kSqlite) {
+    db->Exec("M001", "ALTER TABLE QVS310BSV ALTER COLUMN BSVMAP TYPE NUMERIC(6,1);");
+  }
+  db->Exec("M001",
+           "UPDATE QVS310BSV SET BSVMAP = 7.5 WHERE BSVPNR = '101' AND BSVMAP IS NULL;"
+           "UPDATE QVS310BSV SET BSVMAP = 4.0 WHERE BSVPNR = '106';");
+  Harness h(*db);
+  h.ctx.productVersion = 5.9;
+  const std::string path = h.Output("idstamm.imp");
+  ASSERT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDone) << h.AllMessages();
+  std::vector<Summary> full;
+  for (const Summary& row : Summarise(Harness::ReadFile(path))) {
+    if (row.badge == "B1" || row.badge == "B6") full.push_back(row);
+  }
+  h.ctx.outputPath = h.out.path().string();
+  EnterTenant1(h);
+  for (const char* badge : {"B1", "B6"}) {
+    ASSERT_EQ(testing::WriteUpdate(h.ctx, idstamm::kFileType, badge), Result::kDone)
+        << h.AllMessages();
+  }
+  EXPECT_EQ(Show(full), Show(Summarise(Harness::ReadFile(UpdatePath(h.ctx, "idstamm_upd.imp")))));
+}
+
 TEST_P(IdStammTest, MissingTenantTables) {
   {
     // Without the map-flag table the flags are blank and the file succeeds.
