@@ -1,5 +1,7 @@
 #include "export/layout.h"
 
+#include <algorithm>
+
 namespace sstkez {
 
 Record NewRecord(Layout layout) {
@@ -19,26 +21,38 @@ std::size_t RecordLength(Layout layout) {
   return length;
 }
 
-std::string FormatRecord(Layout layout, const Record& record) {
-  std::string line;
-  line.reserve(RecordLength(layout));
+void AppendRecord(Layout layout, const Record& record, std::string& out) {
+  std::size_t length = 1;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const std::size_t size = layout[i].overflow == Overflow::kCut
+                                 ? std::min(record[i].size(), layout[i].width)
+                                 : record[i].size();
+    length += std::max(size, layout[i].width);
+  }
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* p = out.data() + start;
   for (std::size_t i = 0; i < layout.size(); ++i) {
     const FieldSpec& field = layout[i];
-    std::string_view value = record[i];
-    if (field.overflow == Overflow::kCut) value = value.substr(0, field.width);
-    const std::size_t fill = value.size() < field.width ? field.width - value.size() : 0;
-    if (field.align == Align::kRight) line.append(fill, ' ');
-    const std::size_t start = line.size();
-    line.append(value);
+    const std::string& value = record[i];
+    const std::size_t size =
+        field.overflow == Overflow::kCut ? std::min(value.size(), field.width) : value.size();
+    const std::size_t fill = size < field.width ? field.width - size : 0;
+    if (field.align == Align::kRight) p = std::fill_n(p, fill, ' ');
     // A control character would split the record's line: it is written as a
     // blank.
-    for (std::size_t k = start; k < line.size(); ++k) {
-      const auto u = static_cast<unsigned char>(line[k]);
-      if (u < 0x20 || u == 0x7F) line[k] = ' ';
+    for (std::size_t k = 0; k < size; ++k) {
+      const auto u = static_cast<unsigned char>(value[k]);
+      *p++ = u < 0x20 || u == 0x7F ? ' ' : value[k];
     }
-    if (field.align == Align::kLeft) line.append(fill, ' ');
+    if (field.align == Align::kLeft) p = std::fill_n(p, fill, ' ');
   }
-  line += 'x';
+  *p = 'x';
+}
+
+std::string FormatRecord(Layout layout, const Record& record) {
+  std::string line;
+  AppendRecord(layout, record, line);
   return line;
 }
 

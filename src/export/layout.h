@@ -48,5 +48,7 @@ std::size_t RecordLength(Layout layout);
 // writer's.
 // REQUIRES: record.size() == layout.size().
 std::string FormatRecord(Layout layout, const Record& record);
+// The same line appended to `out`.
+void AppendRecord(Layout layout, const Record& record, std::string& out);
 
 }  // namespace sstkez

@@ -91,16 +91,27 @@ bool OutputFile::OpenUpdate(const std::string& path, FirstWriteFlags& flags,
 }
 
 Result OutputFile::Write(const Record& record) {
-  return WriteLine(FormatRecord(layout_, record)) ? Result::kDone : Result::kFileFailed;
+  if (!Writable()) return Result::kFileFailed;
+  AppendRecord(layout_, record, buffer_);
+  return Written() ? Result::kDone : Result::kFileFailed;
 }
 
 bool OutputFile::WriteLine(std::string_view line) {
+  if (!Writable()) return false;
+  buffer_.append(line);
+  return Written();
+}
+
+bool OutputFile::Writable() {
   if (file_ == nullptr || !ok_) return false;
   if (ctx_.failWriteAfter >= 0 && written_ >= ctx_.failWriteAfter) {
     Fail(std::strerror(ENOSPC));
     return false;
   }
-  buffer_.append(line);
+  return true;
+}
+
+bool OutputFile::Written() {
   buffer_.append("\r\n");
   ends_.push_back(buffer_.size());
   ++written_;

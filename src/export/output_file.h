@@ -65,6 +65,10 @@ class OutputFile {
   bool Open(const char* mode);
   bool Flush();
   void Fail(std::string reason);
+  // Whether a record may be added to the buffer (false once the file failed).
+  bool Writable();
+  // Ends the record just added to the buffer; false when its flush failed.
+  bool Written();
 
   ExportContext& ctx_;
   Layout layout_;
