@@ -222,7 +222,8 @@ class PersonLookups : public RowHandler {
     const db::Field& pnr = row[kJoinedPersonnel];
     if (pnr.null || pnr.text != record[kPersonnel]) return Answer::kUnknown;
     for (const char c : pnr.text) {
-      if (c < 0x20 || c > 0x7E || c == '?') return Answer::kUnknown;
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u > 0x7E || c == '?') return Answer::kUnknown;
     }
     const db::Field& rows = row[rowsColumn];
     if (rows.null || rows.integer == 0) return Answer::kNoRow;
