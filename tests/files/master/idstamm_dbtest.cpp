@@ -117,6 +117,18 @@ std::string Show(const std::vector<Summary>& rows) {
   return text;
 }
 
+// The records of `badges` in the full file of product version 5.9.
+std::vector<Summary> FullFileRows(Harness& h, const std::vector<std::string>& badges) {
+  h.ctx.productVersion = 5.9;
+  const std::string path = h.Output("idstamm.imp");
+  EXPECT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDone) << h.AllMessages();
+  std::vector<Summary> rows;
+  for (const Summary& row : Summarise(Harness::ReadFile(path))) {
+    if (std::find(badges.begin(), badges.end(), row.badge) != badges.end()) rows.push_back(row);
+  }
+  return rows;
+}
+
 // Makes tenant 1 current as the selective creation does before its calls.
 void EnterTenant1(Harness& h) {
   ASSERT_EQ(h.session.dbSetSchema("M001"), db::kOk);
@@ -308,16 +320,9 @@ TEST_P(IdStammTest, LookupsBindTheNumberAsTheRecordHoldsIt) {
                        "('123456789','KST-LONG','L'), ('12345678','KST-CUT','C'), (" +
                        ue + ",'KST-UE','U'), (" + l + ",'KST-L','L'), ('?1','KST-Q','Q');");
   Harness h(*db);
-  h.ctx.productVersion = 5.9;
-  const std::string path = h.Output("idstamm.imp");
-  ASSERT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDone) << h.AllMessages();
-  std::vector<Summary> rows;
-  for (const Summary& row : Summarise(Harness::ReadFile(path))) {
-    if (row.badge == "B8" || row.badge == "B9" || row.badge == "BA") rows.push_back(row);
-  }
   // B8's number is cut to its eight characters.
   EXPECT_EQ(
-      Show(rows),
+      Show(FullFileRows(h, {"B8", "B9", "BA"})),
       Show({{"B8", "4", "KST-CUT", "C"}, {"B9", "5", "KST-UE", "U"}, {"BA", "8", "KST-Q", "Q"}}));
 }
 
@@ -332,13 +337,7 @@ TEST_P(IdStammTest, MapValuesReadAlikeInFullAndUpdateFile) {
            "UPDATE QVS310BSV SET BSVMAP = 7.5 WHERE BSVPNR = '101' AND BSVMAP IS NULL;"
            "UPDATE QVS310BSV SET BSVMAP = 4.0 WHERE BSVPNR = '106';");
   Harness h(*db);
-  h.ctx.productVersion = 5.9;
-  const std::string path = h.Output("idstamm.imp");
-  ASSERT_EQ(WriteFile(h.ctx, idstamm::kFileType), Result::kDone) << h.AllMessages();
-  std::vector<Summary> full;
-  for (const Summary& row : Summarise(Harness::ReadFile(path))) {
-    if (row.badge == "B1" || row.badge == "B6") full.push_back(row);
-  }
+  const std::vector<Summary> full = FullFileRows(h, {"B1", "B6"});
   h.ctx.outputPath = h.out.path().string();
   EnterTenant1(h);
   for (const char* badge : {"B1", "B6"}) {
