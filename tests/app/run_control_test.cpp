@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <sstream>
 
 #include "base/file_system.h"
@@ -80,7 +81,14 @@ struct ToolRun {
     return types;
   }
 
+  // The runs take their output's lock: a relative output path ("out")
+  // lies in a folder of the test's own.
+  testing::TempDir dir;
+
   int Start(std::vector<std::string> args) {
+    if (!args.empty() && std::filesystem::path(args[0]).is_relative()) {
+      args[0] = (dir.path() / args[0]).string();
+    }
     Dispatch d;
     d.types = Types();
     d.writeFile = [this](ExportContext&, const FileType& type) { return Writer(type.code); };
