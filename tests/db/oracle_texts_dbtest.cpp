@@ -279,9 +279,9 @@ std::vector<std::string> Rows(db::Connection& c, const std::string& sql, int col
 }
 
 TEST(OracleTextsOnPostgresTest, SameRowsAsThePostgresDialect) {
-  if (std::find(testing::TestEngines().begin(), testing::TestEngines().end(),
-                EngineKind::kPostgres) == testing::TestEngines().end()) {
-    GTEST_SKIP() << "needs PostgreSQL";
+  const std::vector<EngineKind> engines = testing::TestEngines();
+  if (std::find(engines.begin(), engines.end(), EngineKind::kPostgres) == engines.end()) {
+    GTEST_SKIP() << "needs PostgreSQL (SSTKEZ_TEST_PG)";
   }
   auto db = testing::TestDatabase::Create(EngineKind::kPostgres);
   db->Admin("CREATE EXTENSION orafce");
