@@ -256,6 +256,7 @@ std::string AllFiles(testing::TestDatabase& db) {
 }
 
 TEST(FileTypesEnginesTest, SameBytesOnEveryEngine) {
+  SSTKEZ_SKIP_UNLESS_SEVERAL_ENGINES();
   testing::ExpectSameOnAllEngines(testing::OnEachEngine(AllFiles));
 }
 

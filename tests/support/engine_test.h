@@ -37,7 +37,16 @@ std::map<std::string, std::string> OnEachEngine(Body&& body) {
   return results;
 }
 
-// Expects every engine's result to equal the first one's.
+// Expects every engine's result to equal the first one's; fails when there
+// are fewer than two (a comparison of one engine with itself proves nothing).
 void ExpectSameOnAllEngines(const std::map<std::string, std::string>& results);
+
+// Skips the calling test when fewer than two engines are configured, so that
+// a comparison of the engines shows as skipped, not as passed.
+#define SSTKEZ_SKIP_UNLESS_SEVERAL_ENGINES()                                                \
+  if (::sstkez::testing::TestEngines().size() >= 2) {                                       \
+  } else                                                                                    \
+    GTEST_SKIP() << "compares the engines' bytes; only SQLite is configured (a PostgreSQL " \
+                    "server in SSTKEZ_TEST_PG, ODBC in SSTKEZ_TEST_ODBC_SQLITE)"
 
 }  // namespace sstkez::testing

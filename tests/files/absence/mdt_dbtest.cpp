@@ -321,6 +321,7 @@ TEST(MdtMappingTest, StatusAsWritten) {
 }
 
 TEST(MdtEnginesTest, SameBytesOnEveryEngine) {
+  SSTKEZ_SKIP_UNLESS_SEVERAL_ENGINES();
   testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
     std::string system = kSystemBase + Badge("B4711", "{TODAY-10}", "NULL", "1");
     std::string tenant = kTenantBase;

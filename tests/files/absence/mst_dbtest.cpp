@@ -324,6 +324,7 @@ TEST(MstMappingTest, StatusAsWritten) {
 }
 
 TEST(MstEnginesTest, SameBytesOnEveryEngine) {
+  SSTKEZ_SKIP_UNLESS_SEVERAL_ENGINES();
   testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
     db.Exec("QVSYSTEM", kTenant1 + Badge("A4711", "4711", "{TODAY-10}", "NULL", "1"));
     db.CreateTenantSchema("M001");

@@ -277,6 +277,7 @@ std::string FullRunBytes(testing::TestDatabase& db) {
 }
 
 TEST(SaldoEnginesTest, SameBytesOnEveryEngine) {
+  SSTKEZ_SKIP_UNLESS_SEVERAL_ENGINES();
   testing::ExpectSameOnAllEngines(testing::OnEachEngine(FullRunBytes));
 }
 

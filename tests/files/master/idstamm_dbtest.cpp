@@ -387,6 +387,7 @@ TEST_P(IdStammTest, MissingTenantTables) {
 SSTKEZ_ON_ALL_ENGINES(IdStammTest);
 
 TEST(IdStammEnginesTest, SameBytesOnEveryEngine) {
+  SSTKEZ_SKIP_UNLESS_SEVERAL_ENGINES();
   testing::ExpectSameOnAllEngines(testing::OnEachEngine([](testing::TestDatabase& db) {
     Install(db);
     std::string result;
