@@ -1,6 +1,8 @@
 #include <clocale>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/run_control.h"
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
   sstkez::RunLog log;
   sstkez::SleepPauser pauser;
   sstkez::db::Session session(log, pauser);
+  // A diagnostic setting: "1" turns every fast path off, so that each row
+  // runs the one-by-one statements (the files stay the same, only slower).
+  const char* reference = std::getenv("SSTKEZ_REFERENCE_MODE");
+  session.connection().SetReference(reference != nullptr && std::string_view(reference) == "1");
   sstkez::ExportContext ctx(log, session);
   return sstkez::RunControl(args, ctx, pauser, sstkez::DefaultDispatch(), std::cout);
 }

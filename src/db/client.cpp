@@ -323,7 +323,7 @@ Status Connection::Connect(const std::string& user, const std::string& password,
   Status status = Guard([&] { return impl_->backend->Connect(user, password, target); });
   if (status.ok()) {
     // Known now: over ODBC the engine is the one the driver reached.
-    dialect_ = Dialect(impl_->backend->engine());
+    dialect_ = Dialect(impl_->backend->engine(), reference_);
     currentSchema_ = impl_->backend->InitialSchema();
     return status;
   }
@@ -351,6 +351,11 @@ void Connection::Disconnect() {
 }
 
 bool Connection::connected() const { return impl_->connected(); }
+
+void Connection::SetReference(bool reference) {
+  reference_ = reference;
+  dialect_ = Dialect(dialect_.engine(), reference_);
+}
 
 long long Connection::BackendId() const {
   return impl_->connected() ? impl_->backend->BackendId() : -1;

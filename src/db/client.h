@@ -159,6 +159,10 @@ class Connection {
 
   const Dialect& dialect() const { return dialect_; }
 
+  // Puts the dialect into the reference mode (see Dialect) or out of it: at
+  // once when connected, and at every later connect and reconnect.
+  void SetReference(bool reference);
+
   // Makes `schema` current (SQLite: attaches its file; PostgreSQL:
   // search_path). A name that is not a plain identifier is refused with
   // kInvalidSchemaName and never reaches SQL.
@@ -189,6 +193,7 @@ class Connection {
 
   std::unique_ptr<Impl> impl_;
   Dialect dialect_{Engine::kSqlite};
+  bool reference_ = false;
   std::string currentSchema_;
   unsigned generation_ = 1;
 };

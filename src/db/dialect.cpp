@@ -50,6 +50,7 @@ std::string AsDateTime(const std::string& expr) {
 std::string Dialect::DateFrom(std::string_view column, std::string_view bound) const {
   const std::string c(column), b(bound);
   if (engine_ != Engine::kSqlite) return c + " >= " + b;
+  if (!BareSqliteDates()) return Date(column) + " >= " + AsDateTime(b);
   // 'D' and 'D 00:00:00' both sort at or after 'D'; any later time of day
   // is compared in full.
   return c + " >= replace(" + AsDateTime(b) + ",' 00:00:00','')";
@@ -58,6 +59,7 @@ std::string Dialect::DateFrom(std::string_view column, std::string_view bound) c
 std::string Dialect::DateUntil(std::string_view column, std::string_view bound) const {
   const std::string c(column), b(bound);
   if (engine_ != Engine::kSqlite) return c + " <= " + b;
+  if (!BareSqliteDates()) return Date(column) + " <= " + AsDateTime(b);
   // 'D' sorts before 'D HH:MM:SS', as midnight lies at or before any time.
   return c + " <= " + AsDateTime(b);
 }
@@ -65,6 +67,7 @@ std::string Dialect::DateUntil(std::string_view column, std::string_view bound) 
 std::string Dialect::DateOn(std::string_view column, std::string_view bound) const {
   const std::string c(column), b(bound);
   if (engine_ != Engine::kSqlite) return c + " = " + b;
+  if (!BareSqliteDates()) return Date(column) + " = " + AsDateTime(b);
   // Appended piece by piece: GCC 12 at -O3 wrongly reports a restrict
   // overlap for "(" + temporary.
   std::string on = "(";
@@ -101,6 +104,10 @@ std::string Dialect::DayWindow(std::string_view column, int lastDay) const {
     return Format("%s>=to_date(SYSDATE) and %s<=to_date((SYSDATE%+d))", c.c_str(), c.c_str(),
                   lastDay);
   }
+  if (engine_ == Engine::kSqlite && !BareSqliteDates()) {
+    const std::string day = Date(column);
+    return day + ">=" + Today() + " and " + day + "<=" + AddDays(Today(), lastDay);
+  }
   if (engine_ == Engine::kSqlite) {
     // 'D' and 'D 00:00:00' both sort at or after 'D'; the last day's
     // 'D HH:MM:SS' after its midnight, as datetime() has it.
@@ -115,6 +122,7 @@ std::string Dialect::DayWindow(std::string_view column, int lastDay) const {
 std::string Dialect::SameDate(std::string_view column, std::string_view lookedUp) const {
   const std::string a(column), b(lookedUp);
   if (engine_ != Engine::kSqlite) return a + "=" + b;
+  if (!BareSqliteDates()) return Date(column) + "=" + Date(lookedUp);
   return b + " in (date(" + a + "),datetime(" + a + ")) and datetime(" + a + ")=datetime(" + b +
          ")";
 }

@@ -17,18 +17,31 @@ bool IsPlainIdentifier(std::string_view name);
 
 class Dialect {
  public:
-  explicit Dialect(Engine engine) : engine_(engine) {}
+  // `reference`: the reference mode, in which every capability below that
+  // serves speed is off, so that each row runs the one-by-one statements
+  // as on Oracle; the rows and bytes must not change.
+  explicit Dialect(Engine engine, bool reference = false)
+      : engine_(engine), reference_(reference) {}
   Engine engine() const { return engine_; }
+  bool Reference() const { return reference_; }
 
   // Whether per-row lookups may be sent as one statement per batch of rows
-  // (keyed lists, joined or merged cursors). Oracle sessions keep the
-  // statements existing installations run, one row at a time.
-  bool BatchesLookups() const { return engine_ != Engine::kOracle; }
+  // (keyed lists, joined or merged cursors) and their answers kept for later
+  // rows. Oracle sessions keep the statements existing installations run,
+  // one row at a time, and so does the reference mode.
+  bool BatchesLookups() const { return engine_ != Engine::kOracle && !reference_; }
   // Whether a full file's per-person lookups are better joined into its
   // cursor than sent per batch: a server hashes each looked-up table once
   // where a batch costs a round trip and an index probe per key; SQLite
   // probes its indexes in-process faster than it builds the joined rows.
-  bool JoinsLookups() const { return engine_ == Engine::kPostgresql; }
+  // Never in the reference mode.
+  bool JoinsLookups() const { return engine_ == Engine::kPostgresql && !reference_; }
+  // Whether statements may be rewritten for the engine's planner where the
+  // rewrite gives the same rows: joins in another order, a date column left
+  // bare so that an index on it serves (SQLite). Oracle and the reference
+  // mode keep the statements' own form, with dates compared as Date() has
+  // them.
+  bool RewritesForPlanner() const { return engine_ != Engine::kOracle && !reference_; }
 
   // A batch lookup's key condition on `column` for up to `keys` keys: an IN
   // list of :b0 to :b<keys-1>, or on PostgreSQL `column = any(:b0)`, one
@@ -51,7 +64,8 @@ class Dialect {
   // The date or timestamp column `column`, left bare so that an index on it
   // serves, at or after, at or before, or on the date or timestamp `bound`,
   // as Date(column) compares. SQLite compares the stored text: a bound at
-  // midnight is taken as its day, which both text forms of that day reach.
+  // midnight is taken as its day, which both text forms of that day reach
+  // (without RewritesForPlanner: Date(column) with the bound's datetime()).
   std::string DateFrom(std::string_view column, std::string_view bound) const;
   std::string DateUntil(std::string_view column, std::string_view bound) const;
   std::string DateOn(std::string_view column, std::string_view bound) const;
@@ -69,12 +83,14 @@ class Dialect {
 
   // The day column `column` lies from today to today + `lastDay` (engine's
   // date), both included. SQLite compares the column bare, with bounds right
-  // for both text forms, so that an index on it serves.
+  // for both text forms, so that an index on it serves (without
+  // RewritesForPlanner: Date(column) with Today() and AddDays()).
   std::string DayWindow(std::string_view column, int lastDay) const;
 
   // The date columns `column` and `lookedUp` hold the same date and time.
   // SQLite compares `lookedUp` bare with both text forms of `column`, so that
-  // an index on `lookedUp` serves, and keeps datetime() for the exact match.
+  // an index on `lookedUp` serves, and keeps datetime() for the exact match
+  // (without RewritesForPlanner: datetime() of both alone).
   std::string SameDate(std::string_view column, std::string_view lookedUp) const;
 
   // `expr` plus `days` days (days may be negative).
@@ -129,7 +145,11 @@ class Dialect {
                            std::size_t keys) const;
 
  private:
+  // SQLite's bare date comparisons, which only the planner's rewrites use.
+  bool BareSqliteDates() const { return engine_ == Engine::kSqlite && RewritesForPlanner(); }
+
   Engine engine_;
+  bool reference_;
 };
 
 }  // namespace sstkez::db

@@ -57,9 +57,10 @@ std::string InstalledSql(const db::Dialect& d, const std::string& schema) {
 // valid badges to their absences and the calendar days each covers, every
 // day's record looked up on its own through the index on person and day (a
 // scalar subquery: as exists, PostgreSQL would join it with all day records).
-// Dates are compared bare where an index serves.
+// Dates are compared bare where an index serves. Oracle and the reference
+// mode run the installed form.
 std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*selective*/) {
-  if (d.RunsInstalledTexts()) return InstalledSql(d, schema);
+  if (!d.RewritesForPlanner()) return InstalledSql(d, schema);
   const std::string today = d.TodayCurrentDate();
   return "select distinct " + d.DateText("BAKDTM", "dd.mm.yyyy") +
          " Datum ,ASWNUM AswNum ,FCDTXT FcdTxt ,' ' Konstante ,BVFGEN BvfGen ,FCDKRT FcdKrt ,"
