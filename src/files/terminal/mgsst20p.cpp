@@ -1,6 +1,7 @@
 #include "files/terminal/mgsst20p.h"
 
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -38,11 +39,15 @@ std::string ReaderDaysFromWhere(const db::Dialect& dialect) {
 
 // Per terminal-day row: its time zones, and per zone its opening hours. A day
 // without any time zone gives one record with the three time fields blank.
-// Where the dialect batches lookups, the time zones come from one cursor in
-// the terminal-day order, merged with it, and the hours of a zone are read
-// once per writer call; the one-by-one statements serve the rows whose bound
-// values would differ from the stored ones (a cut name, a character
-// Windows-1252 lacks, a reader or day number out of range).
+// Where the dialect batches lookups, the time zones come from one cursor and
+// the hours of a zone are read once per writer call: for the full file a
+// cursor in the terminal-day order, merged with it; for one control area the
+// zones of every day of the area's readers, read whole at the first row and
+// looked up by key (a reader's zones of other control areas belong to its
+// days too, and their days need not be the area's). The one-by-one
+// statements serve the rows whose bound values would differ from the stored
+// ones (a cut name, a character Windows-1252 lacks, a reader or day number
+// out of range).
 class ReaderDays : public RowHandler {
  public:
   explicit ReaderDays(const std::string* selection)
@@ -53,39 +58,11 @@ class ReaderDays : public RowHandler {
 
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
     if (!ctx.db().dialect().BatchesLookups()) return LookUp(ctx, record, out);
-    return Merge(ctx, row, record, out);
-  }
-
-  void AfterCursor(ExportContext& /*ctx*/) override { zones_.Close(); }
-
- private:
-  enum PlanColumn { kPlanTerminal, kPlanReader, kPlanDay, kPlanZone, kPlanExact };
-
-  // The time zones of the day from the merged cursor.
-  Result Merge(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) {
-    if (!zonesOpen_) {
-      zonesOpen_ = true;
-      db::Binds binds;
-      if (selection_ != nullptr) binds.emplace_back(*selection_);
-      const db::Status status =
-          db::OpenQuery(ctx.db(), zones_, ZoneCursorSql(ctx.db().dialect(), selection_ != nullptr),
-                        {db::Text(kLayout[kTerminal].width), db::Text(kLayout[kReader].width),
-                         db::Int(), db::Text(kZoneCapacity), db::Int()},
-                        binds, CursorMode(selection_));
-      if (!status.ok()) return Fail(ctx, openPlanFailure_, status);
-      if (const Result result = NextZone(ctx); result != Result::kDone) return result;
-    }
     bool exact = !row[0].null && !row[2].null && Exact(record[kTerminal], row[2].integer);
-    dayZones_.clear();
-    while (haveZone_ && zone_[kPlanTerminal].text == record[kTerminal] &&
-           zone_[kPlanReader].text == record[kReader] &&
-           zone_[kPlanDay].integer == row[2].integer) {
-      exact = exact && zone_[kPlanExact].integer == 1 &&
-              Exact(zone_[kPlanTerminal].text, zone_[kPlanDay].integer);
-      dayZones_.push_back(zone_[kPlanZone].text);
-      if (const Result result = NextZone(ctx); result != Result::kDone) return result;
-    }
-    // A day the merged cursor gives no zone is asked alone: the two cursors
+    const Result found = selection_ != nullptr ? FromAreaZones(ctx, row, record, exact)
+                                               : Merge(ctx, row, record, exact);
+    if (found != Result::kDone) return found;
+    // A day the zone cursor gives no zone is asked alone: the two cursors
     // may see different days when a run crosses midnight.
     if (!exact || dayZones_.empty()) return LookUp(ctx, record, out);
     for (const std::string& zone : dayZones_) {
@@ -94,6 +71,70 @@ class ReaderDays : public RowHandler {
         return result;
       }
     }
+    return Result::kDone;
+  }
+
+  void AfterCursor(ExportContext& /*ctx*/) override { zones_.Close(); }
+
+ private:
+  enum PlanColumn { kPlanTerminal, kPlanReader, kPlanDay, kPlanZone, kPlanExact };
+
+  // Opens the zone cursor at the first row.
+  Result OpenZones(ExportContext& ctx) {
+    zonesOpen_ = true;
+    db::Binds binds;
+    if (selection_ != nullptr) binds.emplace_back(*selection_);
+    const db::Status status =
+        db::OpenQuery(ctx.db(), zones_, ZoneCursorSql(ctx.db().dialect(), selection_ != nullptr),
+                      {db::Text(kLayout[kTerminal].width), db::Text(kLayout[kReader].width),
+                       db::Int(), db::Text(kZoneCapacity), db::Int()},
+                      binds, CursorMode(selection_));
+    if (!status.ok()) return Fail(ctx, openPlanFailure_, status);
+    return NextZone(ctx);
+  }
+
+  // Whether the zone row in zone_ is bound as it is stored.
+  bool ZoneExact() const {
+    return zone_[kPlanExact].integer == 1 &&
+           Exact(zone_[kPlanTerminal].text, zone_[kPlanDay].integer);
+  }
+
+  // The full file: the time zones of the day from the merged cursor into
+  // dayZones_; `exact` becomes false where a zone row is not bound as stored.
+  Result Merge(ExportContext& ctx, const db::Row& row, Record& record, bool& exact) {
+    if (!zonesOpen_) {
+      if (const Result result = OpenZones(ctx); result != Result::kDone) return result;
+    }
+    dayZones_.clear();
+    while (haveZone_ && zone_[kPlanTerminal].text == record[kTerminal] &&
+           zone_[kPlanReader].text == record[kReader] &&
+           zone_[kPlanDay].integer == row[2].integer) {
+      exact = exact && ZoneExact();
+      dayZones_.push_back(zone_[kPlanZone].text);
+      if (const Result result = NextZone(ctx); result != Result::kDone) return result;
+    }
+    return Result::kDone;
+  }
+
+  // One control area: the day's time zones from the zones of the area's
+  // readers into dayZones_, as Merge does.
+  Result FromAreaZones(ExportContext& ctx, const db::Row& row, Record& record, bool& exact) {
+    if (!zonesOpen_) {
+      if (const Result result = OpenZones(ctx); result != Result::kDone) return result;
+      while (haveZone_) {
+        DayZones& day = areaZones_[{zone_[kPlanTerminal].text, zone_[kPlanReader].text,
+                                    zone_[kPlanDay].integer}];
+        day.exact = day.exact && ZoneExact();
+        day.zones.push_back(zone_[kPlanZone].text);
+        if (const Result result = NextZone(ctx); result != Result::kDone) return result;
+      }
+      zones_.Close();
+    }
+    dayZones_.clear();
+    const auto found = areaZones_.find({record[kTerminal], record[kReader], row[2].integer});
+    if (found == areaZones_.end()) return Result::kDone;
+    exact = exact && found->second.exact;
+    dayZones_ = found->second.zones;
     return Result::kDone;
   }
 
@@ -203,10 +244,16 @@ class ReaderDays : public RowHandler {
   const char* openPlanFailure_;
   db::Query plan_;  // prepared at its first use in a writer call
   db::Query hoursQuery_;
-  db::Query zones_;  // the merged cursor, opened at the first row
+  db::Query zones_;  // the zone cursor, opened at the first row
   bool zonesOpen_ = false;
   bool haveZone_ = false;
   db::Row zone_;
+  // One control area's zones by terminal, reader and day, in cursor order.
+  struct DayZones {
+    std::vector<std::string> zones;
+    bool exact = true;
+  };
+  std::map<std::tuple<std::string, std::string, long long>, DayZones> areaZones_;
   std::vector<std::string> dayZones_;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> hoursOfZone_;
 };
@@ -241,11 +288,17 @@ std::string TagesPlanSql(const db::Dialect& dialect) {
 }
 
 std::string ZoneCursorSql(const db::Dialect& dialect, bool selective) {
+  // The day plan finds a reader's zones in every control area it has rows
+  // in: one control area's cursor takes those of every reader with a row in
+  // the area.
   return "select distinct ZLSTRM Terminal ," + terminal::ReaderNumber(dialect) +
          " Leser ,BAKWTG TagNr ,ZBRZZZ Zeitzone ,CASE WHEN length(ZLSTRM)<255 and "
          "ZLSLES between 0 and 99 and BAKWTG between 0 and 9 THEN 1 ELSE 0 END Exact " +
          ReaderDaysFromWhere(dialect) + " and ZBRTTP=KALTTP" +
-         (selective ? " and ZKONUM=:b0" : "") + "  order by Terminal ,Leser ,TagNr ,Zeitzone";
+         (selective ? " and (ZLSTRM ,ZLSLES) in (select ZLSTRM ,ZLSLES  from QVSYSTEM.QVS401ZLS "
+                      " where ZLSZKO=:b0)"
+                    : "") +
+         "  order by Terminal ,Leser ,TagNr ,Zeitzone";
 }
 
 std::string UhrZeitSql(const db::Dialect& dialect) {

@@ -16,9 +16,11 @@ enum Field { kTerminal, kReader, kDayNumber, kTimeZone, kOpenFrom, kOpenTo };
 std::string CursorSql(const db::Dialect& dialect, const std::string& schema, bool selective);
 // Time zones of one terminal (:b0), reader (:b1) and weekday (:b2).
 std::string TagesPlanSql(const db::Dialect& dialect);
-// Where the dialect batches lookups: the time zones of every terminal day, or
-// (`selective`) of the control area bound as :b0, in the terminal-day order,
-// each with 1 in its last column when its key is bound as it is stored.
+// Where the dialect batches lookups: the time zones of every terminal day,
+// in the terminal-day order, or (`selective`) of every day of the readers
+// with a row in the control area bound as :b0; each with 1 in its last
+// column when its key is bound as it is stored. A terminal day's zones are
+// those of every control area of its reader, as TagesPlanSql finds them.
 std::string ZoneCursorSql(const db::Dialect& dialect, bool selective);
 // Opening hours of one time zone (:b0).
 std::string UhrZeitSql(const db::Dialect& dialect);

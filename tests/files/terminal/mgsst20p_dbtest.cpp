@@ -181,6 +181,48 @@ TEST_P(Mgsst20pTest, FailureInsideADay) {
   }
 }
 
+// A reader with rows in two control areas, each with its own calendar and
+// governing class: a day lists the zones of both areas, in the full file and
+// in the update file of either area, with the fast paths and without.
+TEST_P(Mgsst20pTest, ReaderInTwoControlAreas) {
+  db->Exec("QVSYSTEM", kTerminalBase);
+  db->Exec("QVSYSTEM", R"(
+    INSERT INTO QVS402ZKO (ZKONUM, ZKOKAL, ZKOTFS, ZKOSTA) VALUES ('A2', 2, 'K2', NULL);
+    INSERT INTO QVS133KAL (KALNUM, KALDTM, KALTTP) VALUES (2, {TODAY}, 2), (2, {TODAY+1}, 1);
+    INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES
+      ('T1', 7, 'A1', NULL, NULL), ('T1', 7, 'A2', NULL, NULL);
+    INSERT INTO QVS404ZBR (ZBRZBK, ZBRZKO, ZBRZZZ, ZBRTTP, ZBRZTB, ZBRSTA) VALUES
+      ('K1', 'A1', 'Z1', 1, NULL, NULL), ('K2', 'A2', 'Z2', 1, NULL, NULL),
+      ('K2', 'A2', 'Z0', 2, NULL, NULL);)");
+  // Today: Z1 through A1 (day type 1), Z0 through A2 (day type 2); tomorrow
+  // Z2 through A2. A2's calendar has no later day in the window.
+  const std::string today =
+      Line("T1", "07", "5", "Z0", "1500", "1600") + Line("T1", "07", "5", "Z1", "0730", "1200");
+  const std::string tomorrow = Line("T1", "07", "6", "Z2", "1300", "2400");
+  const std::string areaA1 = Line("T1", "07", "1") + today + tomorrow + Line("T1", "07", "7");
+  const struct {
+    const char* selection;  // nullptr: the full file
+    std::string expected;
+  } files[] = {{nullptr, areaA1}, {"A1", areaA1}, {"A2", today + tomorrow}};
+  for (bool reference : {false, true}) {
+    for (const auto& f : files) {
+      SCOPED_TRACE(std::string(f.selection != nullptr ? f.selection : "full") +
+                   (reference ? ", reference mode" : ""));
+      Harness h(*db);
+      h.ctx.db().SetReference(reference);
+      h.ctx.outputPath = h.out.path().string();
+      const std::string path =
+          f.selection != nullptr ? UpdatePath(h.ctx, "mgsst20p_upd.imp") : h.Output("mgsst20p.imp");
+      ASSERT_EQ(f.selection != nullptr
+                    ? testing::WriteUpdate(h.ctx, mgsst20p::kFileType, f.selection)
+                    : WriteFile(h.ctx, mgsst20p::kFileType),
+                Result::kDone)
+          << h.AllMessages();
+      EXPECT_EQ(Harness::ReadFile(path), f.expected);
+    }
+  }
+}
+
 SSTKEZ_ON_ALL_ENGINES(Mgsst20pTest);
 
 }  // namespace
