@@ -1,11 +1,17 @@
 #include "files/balance/saldo_format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace sstkez {
 namespace {
+
+// The digits of a double as SQLite prints it and as a double that PostgreSQL
+// prints, or a decimal number converted to a double, reads back.
+constexpr int kSignificantDigits = 15;
 
 bool IsCSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -63,12 +69,60 @@ double ReadDecimal(std::string_view text) {
 }
 
 std::string FixedDecimals(double value, int decimals) {
-  // Wide enough for the largest finite double in fixed notation.
-  std::array<char, 400> buffer;
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::fixed, decimals);
+  decimals = std::max(decimals, 0);
+  if (!std::isfinite(value)) {
+    std::array<char, 16> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ec == std::errc() ? result.ptr : buffer.data());
+  }
+  // The value as the engine prints it: its 15 significant digits and the
+  // power of ten of the first ("d.dddddddddddddde+XX").
+  std::array<char, 32> printed;
+  const auto result = std::to_chars(printed.data(), printed.data() + printed.size(), value,
+                                    std::chars_format::scientific, kSignificantDigits - 1);
   if (result.ec != std::errc()) return std::string();
-  return std::string(buffer.data(), result.ptr);
+  const std::string_view text(printed.data(),
+                              static_cast<std::size_t>(result.ptr - printed.data()));
+  const bool negative = text[0] == '-';
+  const std::size_t first = negative ? 1 : 0;
+  const std::size_t e = text.find('e');
+  std::string digits;
+  for (std::size_t i = first; i < e; ++i) {
+    if (text[i] != '.') digits += text[i];
+  }
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                  exponent);
+  // digits[0] stands for 10^exponent: as whole digits and fraction digits
+  // with the point after `point` digits.
+  long point = exponent + 1;
+  if (point < 1) {
+    digits.insert(0, static_cast<std::size_t>(1 - point), '0');
+    point = 1;
+  }
+  const std::size_t whole = static_cast<std::size_t>(point);
+  const std::size_t keep = whole + static_cast<std::size_t>(decimals);
+  if (digits.size() < keep) digits.append(keep - digits.size(), '0');
+  // Half away from zero, on the decimal digits: a first dropped digit of 5
+  // or more rounds the magnitude up.
+  const bool up = digits.size() > keep && digits[keep] >= '5';
+  digits.resize(keep);
+  if (up) {
+    std::size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(0, 1, '1');
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  std::size_t wholeDigits = digits.size() - static_cast<std::size_t>(decimals);
+  std::size_t lead = 0;
+  while (lead + 1 < wholeDigits && digits[lead] == '0') ++lead;
+  std::string out = negative ? "-" : "";
+  out.append(digits, lead, wholeDigits - lead);
+  if (decimals > 0) out.append(".").append(digits, wholeDigits, std::string::npos);
+  return out;
 }
 
 void FormatSignedAmount(std::string& text) {

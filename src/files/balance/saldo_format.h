@@ -15,8 +15,12 @@ namespace sstkez {
 double ReadDecimal(std::string_view text);
 
 // Returns `value` with exactly `decimals` decimals and a decimal point, no
-// width ("%.*f"). A value halfway between two results is rounded as printf
-// rounds the binary double: by its exact binary value, exact ties to even.
+// width ("%.*f", a minus sign also where a negative value rounds to zero).
+// The value is taken as the engines print it, rounded to 15 significant
+// decimal digits, and that decimal number is rounded half away from zero:
+// the same stored number gives the same text on every engine and host
+// (-482.825 gives "-482.83", 2.675 "2.68", 0.125 "0.13"). Infinities and
+// NaN give "inf", "-inf" and "nan".
 std::string FixedDecimals(double value, int decimals);
 
 // Turns a decimal number in `text` into a signed ten-character amount: the

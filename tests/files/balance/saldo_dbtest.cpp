@@ -393,6 +393,47 @@ TEST_P(SaldoTest, DateRulesAndNullValues) {
   }
 }
 
+// Values halfway between two hundredths in decimal, stored a little below or
+// above in binary (1.005, 20.115, -482.825, 2.675) or halfway in binary too
+// (0.125), give the same text on every engine and in every column type:
+// rounded half away from zero. ULJ is the engine's own sum, 19.005.
+TEST_P(SaldoTest, HalfwayValuesRoundHalfAwayFromZero) {
+  const struct {
+    const char* type;
+    bool sqliteOnly;  // PostgreSQL's REAL holds six digits only
+  } types[] = {{"DOUBLE PRECISION", false}, {"NUMERIC(12,4)", false}, {"REAL", true}};
+  for (const auto& t : types) {
+    if (t.sqliteOnly && testing::SqlEngine(GetParam()) != db::Engine::kSqlite) continue;
+    SCOPED_TRACE(t.type);
+    db = testing::TestDatabase::Create(GetParam());
+    AddTenant("L1", "1", "M001", "1000");
+    AddBadge("M001", "A1001", "1001", "1");
+    const std::string type = t.type;
+    db->Exec("M001",
+             "DROP TABLE QVS332URV; DROP TABLE QVS332UTG;"
+             "CREATE TABLE QVS332URV (URVPNR VARCHAR(20), URVJHR VARCHAR(4), URVVJR " +
+                 type + ", URVGUR " + type + ", URVVTG " + type +
+                 ");"
+                 "CREATE TABLE QVS332UTG (UTGPNR VARCHAR(20), UTGDTM TIMESTAMP, UTGGUT " +
+                 type + ", UTGVTG " + type + ", UTGRTG " + type +
+                 ");"
+                 "INSERT INTO QVS332URV VALUES ('1001','{YEAR}',1.005,20.115,-0.105);"
+                 "INSERT INTO QVS332UTG VALUES ('1001',{TODAY-1},-482.825,0.125,2.675);");
+    Harness h(*db);
+    const SaldoRun run = Run(h, "F01=UGE\nT01=Urlaub\nF02=URS\nT02=Rest\n", std::nullopt);
+    ASSERT_EQ(run.result, Result::kDone) << h.AllMessages();
+    ASSERT_EQ(run.lines.size(), 1u);
+    const std::map<std::string, std::string> expected = {
+        {"W03", "+     1,01"},           {"W08", "+    20,12"},           {"W04", "+    19,01"},
+        {"W05", "-   482,83"},           {"W06", "+     0,13"},           {"W07", "+     2,68"},
+        {"F01", "Urlaub       482,83-"}, {"F02", "Rest           2,68 "},
+    };
+    for (const auto& [name, text] : expected) {
+      EXPECT_EQ(Field(run.lines[0], name), text) << name;
+    }
+  }
+}
+
 TEST_P(SaldoTest, FlexibleColumnsFromTheWorkingDirectory) {
   AddTenant("L1", "1", "M001", "1000");
   AddBadge("M001", "A1001", "1001", "1");

@@ -34,17 +34,59 @@ TEST(ReadDecimalTest, ReadsLikeStrtodInTheClassicLocale) {
   for (const auto& c : cases) EXPECT_EQ(ReadDecimal(c.text), c.value) << c.text;
 }
 
-TEST(FixedDecimalsTest, RoundsTheBinaryValue) {
+// The value as the engines print it (15 significant digits), rounded half
+// away from zero: SQLite and PostgreSQL deliver a stored number as doubles
+// that differ at most beyond those digits.
+TEST(FixedDecimalsTest, RoundsThePrintedDecimalHalfAwayFromZero) {
   const struct {
     double value;
+    int decimals;
     std::string text;
   } cases[] = {
-      {12.5, "12.50"}, {-3, "-3.00"},     {0.125, "0.12"},  // exact binary tie: to even
-      {0.375, "0.38"}, {2.675, "2.67"},                     // 2.675 is stored slightly below
-      {1.005, "1.00"}, {-0.001, "-0.00"}, {1e6, "1000000.00"},
+      // Halfway in decimal, not in binary (stored just below or above).
+      {-482.825, 2, "-482.83"},
+      {2.675, 2, "2.68"},
+      {1.005, 2, "1.01"},
+      {-0.005, 2, "-0.01"},
+      {0.015, 2, "0.02"},
+      // Halfway in binary too: away from zero, not to even.
+      {0.125, 2, "0.13"},
+      {-0.375, 2, "-0.38"},
+      {2.5, 0, "3"},
+      {-0.5, 0, "-1"},
+      // Just below and just above the half within the 15 digits.
+      {2.67499999999999, 2, "2.67"},
+      {2.67500000000001, 2, "2.68"},
+      {-0.00499999999999999, 2, "-0.00"},
+      // Noise beyond 15 digits is not a value.
+      {0.1 + 0.2, 2, "0.30"},
+      {1.1 * 1.1, 2, "1.21"},
+      {4.35 * 100, 0, "435"},
+      // Carries through every digit.
+      {9.995, 2, "10.00"},
+      {-999999.995, 2, "-1000000.00"},
+      {0.9999999, 0, "1"},
+      // Plain values, zeros and signs as "%.2f" writes them.
+      {12.5, 2, "12.50"},
+      {-3, 2, "-3.00"},
+      {0, 2, "0.00"},
+      {-0.0, 2, "-0.00"},
+      {-0.001, 2, "-0.00"},
+      {5e-324, 2, "0.00"},
+      {1e6, 2, "1000000.00"},
+      {59.4, 0, "59"},
+      {1.0005, 3, "1.001"},
+      // Large values: 15 digits, then zeros.
+      {123456789012.345, 2, "123456789012.35"},
+      {1e20, 2, "100000000000000000000.00"},
+      {1e23, 0, "100000000000000000000000"},
+      {-1.7976931348623157e308, 0, "-17976931348623200" + std::string(292, '0')},
   };
-  for (const auto& c : cases) EXPECT_EQ(FixedDecimals(c.value, 2), c.text) << c.value;
-  EXPECT_EQ(FixedDecimals(59.4, 0), "59");
+  for (const auto& c : cases) {
+    EXPECT_EQ(FixedDecimals(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+  }
+  EXPECT_EQ(FixedDecimals(HUGE_VAL, 2), "inf");
+  EXPECT_EQ(FixedDecimals(-HUGE_VAL, 2), "-inf");
 }
 
 TEST(FormatSignedAmountTest, SignAndTenCharacters) {
