@@ -506,9 +506,29 @@ TEST_P(ClientTest, DialectOfTheConnectedEngine) {
   EXPECT_EQ(h.ctx.db().dialect().engine(), testing::SqlEngine(GetParam()));
 }
 
+// The reference mode turns every fast path off, at once and after a
+// reconnect.
+TEST_P(ClientTest, ReferenceModeLastsThroughAReconnect) {
+  Harness h(*db);
+  db::Connection& c = h.ctx.db();
+  const auto fastPaths = [&c] {
+    const db::Dialect& d = c.dialect();
+    return d.BatchesLookups() || d.RewritesForPlanner() || d.JoinsLookups();
+  };
+  EXPECT_TRUE(fastPaths());
+  c.SetReference(true);
+  EXPECT_FALSE(fastPaths());
+  ASSERT_EQ(h.session.dbReconnect(), 1) << h.AllMessages();
+  EXPECT_TRUE(c.dialect().Reference());
+  EXPECT_FALSE(fastPaths());
+  EXPECT_EQ(c.dialect().engine(), testing::SqlEngine(GetParam()));
+  c.SetReference(false);
+  EXPECT_TRUE(fastPaths());
+}
+
 // The bare comparisons of a date column hold where the timestamps compare
-// so: every value in both text forms at and around midnight, against every
-// other one as the bound and against today.
+// so, and so do the reference mode's: every value in both text forms at and
+// around midnight, against every other one as the bound and against today.
 TEST_P(ClientTest, BareDateComparisons) {
   struct Value {
     std::string sql;
@@ -535,42 +555,50 @@ TEST_P(ClientTest, BareDateComparisons) {
   db->Exec("QVSYSTEM", rows);
   Harness h(*db);
   db::Connection& c = h.ctx.db();
-  const db::Dialect& d = c.dialect();
   using Holds = bool (*)(long value, long bound);
-  const struct {
-    const char* name;
-    std::string condition;
-    bool today;  // the bound is today, not KALDTM
-    Holds holds;
-  } cases[] = {
-      {"from", d.DateFrom("BAKDTM", "KALDTM"), false, [](long v, long b) { return v >= b; }},
-      {"until", d.DateUntil("BAKDTM", "KALDTM"), false, [](long v, long b) { return v <= b; }},
-      {"on", d.DateOn("BAKDTM", "KALDTM"), false, [](long v, long b) { return v == b; }},
-      {"from today", d.DateFrom("BAKDTM", d.Today()), true, [](long v, long b) { return v >= b; }},
-      {"until today", d.DateUntil("BAKDTM", d.Today()), true,
-       [](long v, long b) { return v <= b; }},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
-    std::vector<std::string> expected;
-    for (std::size_t v = 0; v < values.size(); ++v) {
-      for (std::size_t b = 0; b < values.size(); ++b) {
-        if (k.holds(values[v].seconds, k.today ? 0 : values[b].seconds)) {
-          expected.push_back(Format("%zu %zu", v, b));
+  // The planner's bare comparisons, and the reference mode's comparisons of
+  // Date() with the bound.
+  for (bool reference : {false, true}) {
+    SCOPED_TRACE(reference ? "reference mode" : "planner's form");
+    c.SetReference(reference);
+    const db::Dialect& d = c.dialect();
+    const struct {
+      const char* name;
+      std::string condition;
+      bool today;  // the bound is today, not KALDTM
+      Holds holds;
+    } cases[] = {
+        {"from", d.DateFrom("BAKDTM", "KALDTM"), false, [](long v, long b) { return v >= b; }},
+        {"until", d.DateUntil("BAKDTM", "KALDTM"), false, [](long v, long b) { return v <= b; }},
+        {"on", d.DateOn("BAKDTM", "KALDTM"), false, [](long v, long b) { return v == b; }},
+        {"from today", d.DateFrom("BAKDTM", d.Today()), true,
+         [](long v, long b) { return v >= b; }},
+        {"until today", d.DateUntil("BAKDTM", d.Today()), true,
+         [](long v, long b) { return v <= b; }},
+    };
+    for (const auto& k : cases) {
+      SCOPED_TRACE(k.name);
+      std::vector<std::string> expected;
+      for (std::size_t v = 0; v < values.size(); ++v) {
+        for (std::size_t b = 0; b < values.size(); ++b) {
+          if (k.holds(values[v].seconds, k.today ? 0 : values[b].seconds)) {
+            expected.push_back(Format("%zu %zu", v, b));
+          }
         }
       }
+      db::Query q;
+      ASSERT_EQ(
+          c.Prepare("select BAKWTG, KALNUM from QVSYSTEM.QVS133BAK, QVSYSTEM.QVS133KAL where " +
+                        k.condition + " order by BAKWTG, KALNUM",
+                    {db::Int(), db::Int()}, {}, db::Mode::kStream, q),
+          db::kOk);
+      ASSERT_EQ(q.Open(), db::kOk);
+      std::vector<std::string> found;
+      db::Row row;
+      while (q.Fetch(row) == db::kOk)
+        found.push_back(Format("%lld %lld", row[0].integer, row[1].integer));
+      EXPECT_EQ(found, expected) << k.condition;
     }
-    db::Query q;
-    ASSERT_EQ(c.Prepare("select BAKWTG, KALNUM from QVSYSTEM.QVS133BAK, QVSYSTEM.QVS133KAL where " +
-                            k.condition + " order by BAKWTG, KALNUM",
-                        {db::Int(), db::Int()}, {}, db::Mode::kStream, q),
-              db::kOk);
-    ASSERT_EQ(q.Open(), db::kOk);
-    std::vector<std::string> found;
-    db::Row row;
-    while (q.Fetch(row) == db::kOk)
-      found.push_back(Format("%lld %lld", row[0].integer, row[1].integer));
-    EXPECT_EQ(found, expected) << k.condition;
   }
 }
 
