@@ -108,8 +108,8 @@ std::string ExpandDates(const std::string& sql) {
     out.append(sql, last, static_cast<std::size_t>(m.position()) - last);
     const int n = m[2].matched ? std::stoi(m[2].str()) : 0;
     const std::string what = m[1].str();
-    if (m[3].matched && what != "TODAY")
-      ADD_FAILURE() << "a time of day only after TODAY: " << m.str();
+    if (m[3].matched && what != "TODAY" && what != "MONTHSTART")
+      ADD_FAILURE() << "a time of day only after TODAY or MONTHSTART: " << m.str();
     if (what == "TODAY") {
       out += "'" + DateText(now, n) + m[3].str() + "'";
     } else if (what == "YEAR") {
@@ -126,7 +126,7 @@ std::string ExpandDates(const std::string& sql) {
       std::mktime(&t);
       char buf[16];
       std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
-      out += std::string("'") + buf + "'";
+      out += std::string("'") + buf + m[3].str() + "'";
     }
     last = static_cast<std::size_t>(m.position() + m.length());
   }

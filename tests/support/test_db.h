@@ -46,7 +46,7 @@ class TempDir {
 // ({TODAY-1 23:59:59}) 'YYYY-MM-DD HH:MM:SS'; {NOW} gives
 // 'YYYY-MM-DD HH:MM:SS'; {YEAR}, {YEAR+N}, {YEAR-N} give the four-digit year
 // (without quotes); {MONTHSTART-N} gives the first day of the month N months
-// back.
+// back, also with a time of day ({MONTHSTART-15 23:59:59}).
 std::string ExpandDates(const std::string& sql);
 
 // One installation: the system schema QVSYSTEM with the fixture tables and

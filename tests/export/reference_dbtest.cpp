@@ -1,0 +1,180 @@
+// The fast paths (batched, merged and joined lookups, answers kept for later
+// rows, statements rewritten for the planner) against the reference mode, in
+// which every row runs the one-by-one statements: on seeded random
+// installations, every full file and a download job of several badges must
+// give the same bytes and the same run log in both modes, on every engine.
+//
+// CI runs the seeds of kSeeds; SSTKEZ_DIFF_SEEDS ("1-300", "7,12,40-45")
+// runs others (scripts/differential.sh).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/text.h"
+#include "db/session.h"
+#include "export/frame.h"
+#include "files/file_types.h"
+#include "files/terminal/selective.h"
+#include "support/engine_test.h"
+#include "support/random_installation.h"
+
+namespace sstkez {
+namespace {
+
+using testing::EngineKind;
+using testing::Harness;
+
+// The seeds CI runs on every engine. A seed that once found a fault stays.
+constexpr std::uint32_t kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+constexpr const char* kUpdateFiles[] = {"idstamm_upd.imp", "aswbkl_upd.imp", "mgsst20p_upd.imp",
+                                        "mgsst35p_upd.imp", "mgsst41p_upd.imp"};
+
+// The seeds of SSTKEZ_DIFF_SEEDS, numbers and ranges separated by commas,
+// else kSeeds. An entry that is neither fails the test.
+std::vector<std::uint32_t> Seeds() {
+  const char* setting = std::getenv("SSTKEZ_DIFF_SEEDS");
+  if (setting == nullptr || *setting == '\0') return {std::begin(kSeeds), std::end(kSeeds)};
+  std::vector<std::uint32_t> seeds;
+  std::string list = setting;
+  for (std::size_t pos = 0; pos <= list.size();) {
+    std::size_t end = list.find(',', pos);
+    if (end == std::string::npos) end = list.size();
+    const std::string entry = list.substr(pos, end - pos);
+    pos = end + 1;
+    unsigned long first = 0, last = 0;
+    char rest = 0;
+    const int read = std::sscanf(entry.c_str(), "%lu-%lu%c", &first, &last, &rest);
+    if (read == 1) last = first;
+    if ((read != 1 && read != 2) || last < first) {
+      ADD_FAILURE() << "SSTKEZ_DIFF_SEEDS: not a seed or range: \"" << entry << "\"";
+      return {};
+    }
+    for (unsigned long seed = first; seed <= last; ++seed) {
+      seeds.push_back(static_cast<std::uint32_t>(seed));
+    }
+  }
+  return seeds;
+}
+
+// A line as the report shows it: quoted, with bytes outside printable ASCII
+// as \xNN.
+std::string Shown(const std::string& line) {
+  std::string shown = "\"";
+  for (char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    shown += u >= 0x20 && u < 0x7F ? std::string(1, c) : Format("\\x%02X", u);
+  }
+  return shown + "\"";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+// The first line in which `fast` and `reference` differ, with its number;
+// empty when they are the same.
+std::string FirstDifference(const std::string& fast, const std::string& reference) {
+  if (fast == reference) return "";
+  const std::vector<std::string> a = Lines(fast), b = Lines(reference);
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const auto shown = [](const std::vector<std::string>& lines, std::size_t at) {
+    return at < lines.size() ? Shown(lines[at]) : std::string("(no line)");
+  };
+  return Format("line %zu\n  fast paths: %s\n  reference:  %s", i + 1, shown(a, i).c_str(),
+                shown(b, i).c_str());
+}
+
+// What one mode wrote: per file (and per run log) its name and content, in
+// the order they were written.
+using Outputs = std::vector<std::pair<std::string, std::string>>;
+
+// The run's messages, its output folder shown as "<out>", and its result.
+std::string RunLog(const Harness& h, Result result) {
+  const std::string folder = h.out.path().string();
+  std::string log;
+  for (std::string message : h.messages) {
+    for (std::size_t at; (at = message.find(folder)) != std::string::npos;) {
+      message.replace(at, folder.size(), "<out>");
+    }
+    log += message + "\n";
+  }
+  return log + Format("result %ld\n", Code(result));
+}
+
+// Connected as the tool connects, with the product version it reads and the
+// working folder of the harness (no flexible columns, no bonus file).
+void Prepare(Harness& h, bool reference) {
+  h.ctx.db().SetReference(reference);
+  double version = 0;
+  (void)h.session.SQLReadProductVersion(db::kProductVersionPattern, version);
+  h.ctx.productVersion = version;
+  h.ctx.workDir = h.out.path();
+}
+
+// Every full file and the download job, each in a run of its own.
+Outputs WriteAll(testing::TestDatabase& db, const testing::RandomInstallation& installation,
+                 bool reference) {
+  Outputs outputs;
+  for (const FileType* type : FileTypes()) {
+    Harness h(db);
+    Prepare(h, reference);
+    const std::string path = h.Output(std::string(type->code) + ".imp");
+    const Result result = WriteFile(h.ctx, *type);
+    outputs.emplace_back(std::string(type->code) + " file", Harness::ReadFile(path));
+    outputs.emplace_back(std::string(type->code) + " run log", RunLog(h, result));
+  }
+  Harness h(db);
+  Prepare(h, reference);
+  h.ctx.outputPath = h.out.path().string();
+  const Result result = Fill_SelAswDnl(h.ctx, installation.jobKey);
+  for (const char* name : kUpdateFiles) {
+    outputs.emplace_back(std::string("job ") + name, Harness::ReadFile(UpdatePath(h.ctx, name)));
+  }
+  outputs.emplace_back("job run log", RunLog(h, result));
+  return outputs;
+}
+
+class ReferenceTest : public ::testing::TestWithParam<EngineKind> {};
+
+TEST_P(ReferenceTest, FastPathsWriteWhatTheOneByOneStatementsWrite) {
+  const std::vector<std::uint32_t> seeds = Seeds();
+  const char* engine = testing::EngineName(GetParam());
+  std::size_t differing = 0;
+  for (const std::uint32_t seed : seeds) {
+    const testing::RandomInstallation installation = testing::MakeRandomInstallation(seed);
+    auto db = testing::TestDatabase::Create(GetParam());
+    testing::LoadRandomInstallation(*db, installation);
+    ASSERT_FALSE(HasFatalFailure()) << "seed " << seed << ": the installation cannot be built";
+    const Outputs fast = WriteAll(*db, installation, false);
+    const Outputs reference = WriteAll(*db, installation, true);
+    ASSERT_EQ(fast.size(), reference.size());
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+      const std::string difference = FirstDifference(fast[i].second, reference[i].second);
+      if (difference.empty()) continue;
+      ++differing;
+      ADD_FAILURE() << "seed " << seed << ", " << engine << ", " << fast[i].first << ", "
+                    << difference << "\n  (again: SSTKEZ_DIFF_SEEDS=" << seed << ")";
+      break;
+    }
+  }
+  std::cout << "[ reference ] " << engine << ": " << seeds.size() << " seeds, " << differing
+            << " with a difference\n";
+}
+
+SSTKEZ_ON_ALL_ENGINES(ReferenceTest);
+
+}  // namespace
+}  // namespace sstkez
