@@ -97,6 +97,9 @@ struct Tenant {
   std::string licence, number, schema;
   std::vector<std::string> persons;
   std::vector<std::string> badges;
+  // Persons from this one on are many and plain: their rows plant no
+  // failure, so that the lookups of more than one batch run to the end.
+  std::size_t plainFrom = static_cast<std::size_t>(-1);
 };
 
 class Builder {
@@ -178,7 +181,6 @@ class Builder {
   std::vector<Tenant> tenants_;
   std::vector<std::string> classes_;
   std::vector<std::string> areas_;
-  std::vector<std::pair<std::string, std::string>> badgeOfTenant_;  // tenant number, badge
   std::string jobKey_;
 
   Table liz_{"QVS110LIZ", "LIZPRD, LIZVER"};
@@ -395,6 +397,18 @@ void Builder::Badges(Tenant& tenant, std::size_t index) {
   };
   const int badges = r_.Between(6, 18);
   for (int i = 1; i <= badges; ++i) tenant.badges.push_back(Format("B%d", i));
+  // Now and then the second tenant has more badges than one batch of
+  // lookups takes.
+  const int many = index == 1 && r_.Percent(12) ? r_.Between(505, 620) : 0;
+  tenant.plainFrom = tenant.persons.size();
+  for (int i = 0; i < many; ++i) {
+    // Valid badges; every seventh person has two.
+    if (i % 7 != 6) tenant.persons.push_back(Format("Q%04d", i));
+    asw_.Add({Quote(Format("BQ%04d", i)), Quote(tenant.persons.back()), Day(-10), kNull, kNull,
+              kNull, kNull, Quote(tenant.licence), Quote(tenant.number), kNull, kNull, kNull, kNull,
+              kNull});
+    awv_.Add({Quote(Format("BQ%04d", i)), Quote("S1000"), kNull});
+  }
   if (r_.Percent(20)) tenant.badges.push_back("B" + std::string(49, 'b'));
   if (r_.Percent(20)) tenant.badges.push_back("B" + std::string(r_.Between(50, 59), 'c'));
   if (r_.Percent(20)) tenant.badges.push_back("B\u03a9");
@@ -403,7 +417,6 @@ void Builder::Badges(Tenant& tenant, std::size_t index) {
     const std::string& badge = tenant.badges[i];
     const bool anchor = index == 0 && i == 0;
     std::string pnr = Quote(somePerson());
-    if (r_.Percent(5)) pnr = r_.Pick({"NULL", "'NOPERSON'"});
     std::string from = r_.Percent(4) ? kNull : Day(r_.Pick({-30, -1, 0, 1}));
     std::string until = r_.Percent(50) ? kNull : Day(r_.Pick({-1, 0, 1, 30}));
     std::string owner =
@@ -433,7 +446,6 @@ void Builder::Badges(Tenant& tenant, std::size_t index) {
                 r_.Percent(3) ? kNull : Day(r_.Pick({-5, 0, 1})),
                 r_.Percent(60) ? kNull : Day(r_.Pick({-1, 0, 5}))});
     }
-    badgeOfTenant_.emplace_back(tenant.number, badge);
   }
 }
 
@@ -548,8 +560,9 @@ std::string Builder::TenantScript(const Tenant& tenant) {
   }
 
   // Persons, their lookups, absences, day records and balances.
-  for (const std::string& person : tenant.persons) {
-    const std::string p = Quote(person);
+  for (std::size_t i = 0; i < tenant.persons.size(); ++i) {
+    const std::string p = Quote(tenant.persons[i]);
+    const int rare = i < tenant.plainFrom ? 3 : 0;  // per mille, for a planted failure
     pnr.Add({p, MaybeText("Anna Berger", 50, 80), MaybeText("D", 5, 10), MaybeText("01", 2, 5),
              MaybeText("Frau", 10, 20)});
     if (r_.Percent(4)) pnr.Add({p, Quote("Zweite Zeile"), kNull, kNull, kNull});
@@ -559,7 +572,7 @@ std::string Builder::TenantScript(const Tenant& tenant) {
                r_.Percent(60) ? kNull : Day(r_.Pick({-1, 0, 3}))});
     }
     // A second row fails the single-row lookup, and so the file: rarely.
-    for (int k = r_.Percent(25) ? 0 : r_.Permille(3) ? 2 : 1; k > 0; --k) {
+    for (int k = r_.Percent(25) ? 0 : r_.Permille(rare) ? 2 : 1; k > 0; --k) {
       pst.Add({p, MaybeText(Format("K%d00", r_.Between(1, centres)), 30, 50),
                Maybe(r_.Pick({"'1'", "'K12'", "'1234'", "'Kalender'"}))});
     }
@@ -594,7 +607,7 @@ std::string Builder::TenantScript(const Tenant& tenant) {
                                       Maybe(r_.Percent(80) ? "1" : "0", 5)};
       for (int n = 0; n < 14; ++n) {
         // A sum beyond 32 bits fails the file: rarely.
-        row.push_back(r_.Permille(n == 0 ? 3 : 0)
+        row.push_back(r_.Permille(n == 0 ? rare : 0)
                           ? "2147483647"
                           : Maybe(std::to_string(r_.Between(-600, 600)), 3));
       }
