@@ -1,4 +1,5 @@
-# cpack -G DEB: a Debian package of the two programs. dpkg-shlibdeps reads
+# cpack -G DEB: a Debian package of the two programs, made from a Release
+# build (scripts/build.sh, scripts/test-deb.sh). dpkg-shlibdeps reads
 # the libraries they link and declares the runtime packages (SOCI, libpq,
 # SQLite, the C++ runtime).
 set(CPACK_PACKAGE_NAME sstkez)

@@ -24,7 +24,7 @@ root=$PWD
 build=$(realpath -m "${BUILD_DIR:-build-fuzz}")
 out=$(realpath -m "${FUZZ_OUT:-$build/out}")
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DSSTKEZ_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  -DSSTKEZ_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 nice cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # The run control logs relative to the working directory

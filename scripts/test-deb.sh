@@ -8,7 +8,8 @@
 # the PostgreSQL module.
 # Prints how long each stage took.
 #
-#   BUILD_DIR  the Linux build (default build), built when missing
+#   BUILD_DIR  the Linux build (default build), built as Release
+#              (scripts/build.sh) when missing or of another build type
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -19,7 +20,9 @@ types=(MND 20P SLD)
 
 stage "Debian package (cpack -G DEB)"
 ensure_packages dpkg-dev file debootstrap
-if [ ! -x "$build/src/sstkez" ]; then
+# The package is made from a Release build.
+if [ ! -x "$build/src/sstkez" ] ||
+  ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
   scripts/install-deps.sh
   BUILD_DIR=$build scripts/build.sh >/dev/null
 fi

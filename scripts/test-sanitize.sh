@@ -14,7 +14,7 @@ build=${BUILD_DIR:-build-sanitize}
 # advises against combining sanitizers with -Werror for this warning.
 flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
 flags+=" -fno-omit-frame-pointer -Wno-maybe-uninitialized"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 nice cmake --build "$build" -j"$(nproc)"

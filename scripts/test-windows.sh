@@ -29,12 +29,8 @@ stage "Windows dependencies (scripts/build-deps-mingw.sh)"
 scripts/build-deps-mingw.sh
 
 stage "Windows build ($wbuild)"
-if [ -f "$wbuild/CMakeCache.txt" ]; then
-  cmake "$wbuild" >/dev/null
-else
-  cmake -S . -B "$wbuild" -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+# The preset mingw: Release, warnings are errors.
+cmake --preset mingw -B "$wbuild" >/dev/null
 nice cmake --build "$wbuild" -j"$(nproc)" --target sstkez sstkez-ini
 exe="$root/$wbuild/src/sstkez.exe"
 iniexe="$root/$wbuild/src/sstkez-ini.exe"
