@@ -406,16 +406,12 @@ class ScriptedSession : public db::Session {
     reconnects_.pop_front();
     return restored ? 1 : 0;
   }
-  int dbDisconnect() override {
-    ++disconnects;
-    return 0;
-  }
   db::Status SQLReadProductVersion(const std::string&, double& version) override {
     version = 5.9;
     return db::kOk;
   }
 
-  int opens = 0, reconnects = 0, disconnects = 0;
+  int opens = 0, reconnects = 0;
 
  private:
   bool openFails_;
@@ -483,14 +479,10 @@ std::string RunRunControl(std::string_view input) {
                   [](int ms) { return ms != kAttemptPauseMs; })) {
     return "RunControl: pauses do not fall between attempts";
   }
-  // Without a session (open and reconnect failed) nothing runs and nothing
-  // is disconnected; otherwise the session is disconnected once at the end.
+  // Without a session (open and reconnect failed) nothing runs.
   const bool noSession = (script & 1) != 0 && (script & 2) != 0;
   if (noSession && (exit != kExitFailed || !calls.empty())) {
     return "RunControl: ran without a session";
-  }
-  if (session.disconnects != (noSession ? 0 : 1)) {
-    return Format("RunControl: %d disconnects", session.disconnects);
   }
   std::string type = args[1].substr(0, kFileTypeLength);
   UpperCase(type);

@@ -81,7 +81,6 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
   // A longer path would be cut to another file's name: refuse it.
   if (args[0].size() > kOutputPathLimit) {
     log.WriteLog(Format("Error: Dateiname zu lang (max. %zu Zeichen) !", kOutputPathLimit));
-    session.dbDisconnect();
     return kExitUsage;
   }
   ctx.outputPath = args[0];
@@ -92,7 +91,6 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
   if (session.SQLReadProductVersion(db::kProductVersionPattern, version).IsConnectionLoss()) {
     if (session.dbReconnect() == 0) {
       log.WriteLog(Format(kLostFormat, fileType.c_str()));
-      session.dbDisconnect();
       return kExitFailed;
     }
     (void)session.SQLReadProductVersion(db::kProductVersionPattern, version);
@@ -109,7 +107,6 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
   }
   if (entry == nullptr && (fileType.size() != kFileTypeLength || !dispatch.selective)) {
     log.WriteLog(Format("Error: Dateityp '%s' ungueltig !", fileType.c_str()));
-    session.dbDisconnect();
     return kExitUsage;
   }
 
@@ -126,7 +123,6 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
           Format("Die Ausgabe %s wird von einem anderen Lauf erstellt; nach %d Sekunden "
                  "Wartezeit abgebrochen.",
                  ctx.outputPath.c_str(), kLockWaitMs / 1000));
-      session.dbDisconnect();
       return kExitFailed;
     }
     pauser.Pause(kLockPollMs);
@@ -138,20 +134,17 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
     if (result == Result::kDone) {
       log.WriteLog(
           Format("Die Schnittstellendatei vom Dateityp '%s' wurde erstellt!", fileType.c_str()));
-      session.dbDisconnect();
       return kExitOk;
     }
     if (attempt == kMaxAttempts) break;
     if (result == Result::kDbFailed && session.dbReconnect() == 0) {
       log.WriteLog(Format(kLostFormat, fileType.c_str()));
-      session.dbDisconnect();
       return kExitFailed;
     }
     pauser.Pause(kAttemptPauseMs);
   }
   log.WriteLog(Format("Die Schnittstellendatei vom Dateityp '%s' konnte nicht erstellt werden!",
                       fileType.c_str()));
-  session.dbDisconnect();
   return kExitFailed;
 }
 

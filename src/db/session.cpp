@@ -87,7 +87,6 @@ Status Session::dbSetSchema(const std::string& schema) { return connection_.SetS
 
 int Session::dbReconnect() {
   for (long attempt = 1; attempt <= kReconnectAttempts; ++attempt) {
-    dbDisconnect();
     log_.WriteLog(Format("%ld. Versuch zur Wiederherstellung der Datenbankverbindung!", attempt));
     const Status status =
         dbConnect(settings_.user, settings_.password, settings_.service, "QVSYSTEM");

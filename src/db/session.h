@@ -54,9 +54,6 @@ class Session {
   // Up to five connection attempts, 60 s apart; 1 restored, 0 not restored.
   virtual int dbReconnect();
 
-  // Always 0; the connection stays until a reconnect replaces it.
-  virtual int dbDisconnect() { return 0; }
-
   // Highest version text of the products matching `pattern`, cut to four
   // characters and read like atof; 0 when none. Returns the query's status.
   virtual Status SQLReadProductVersion(const std::string& pattern, double& version);
@@ -70,10 +67,6 @@ class Session {
   // Logs `message` and, when `status` is an engine error, the engine's own
   // text on a second line beginning with "Datenbankmeldung: ".
   void LogFailure(const std::string& message, const Status& status);
-
-  // The process-wide key schedule of the configuration cipher (zero between
-  // lookups).
-  const BlowfishSchedule& key_schedule() const { return schedule_; }
 
  private:
   RunLog& log_;

@@ -38,7 +38,6 @@ constexpr ColumnSpec TextColumn(int field, std::size_t capacity = 0, bool indica
 constexpr ColumnSpec IntColumn(int field, std::size_t capacity = 0) {
   return {field, db::ColumnType::kInt, capacity, true};
 }
-constexpr ColumnSpec DoubleColumn(int field) { return {field, db::ColumnType::kDouble, 0, true}; }
 
 // A value bound to the cursor's placeholders, in order.
 enum class Bind {

@@ -21,7 +21,7 @@ class FakeSession : public db::Session {
   using db::Session::Session;
   db::Status openStatus = db::kOk;
   std::deque<int> reconnectResults;  // empty: reconnect succeeds
-  int opens = 0, reconnects = 0, disconnects = 0, versionReads = 0;
+  int opens = 0, reconnects = 0, versionReads = 0;
 
   db::Status OpenDbSession() override {
     ++opens;
@@ -33,10 +33,6 @@ class FakeSession : public db::Session {
     const int r = reconnectResults.front();
     reconnectResults.pop_front();
     return r;
-  }
-  int dbDisconnect() override {
-    ++disconnects;
-    return 0;
   }
   std::deque<long> versionStatuses;  // empty: the version is read
   db::Status SQLReadProductVersion(const std::string& pattern, double& version) override {
@@ -148,7 +144,6 @@ TEST(RunControlTest, ArgumentsAndDispatch) {
       EXPECT_EQ(run.messages.back(), c.message);
     }
     EXPECT_EQ(run.fake.opens, 1);
-    EXPECT_EQ(run.fake.disconnects, 1);
     EXPECT_TRUE(run.out.str().empty());
   }
 }
@@ -232,7 +227,6 @@ TEST(RunControlTest, AttemptLoop) {
     EXPECT_EQ(run.pauser.pauses, std::vector<int>(static_cast<std::size_t>(c.pauses), 10000));
     EXPECT_EQ(run.messages.back(), c.message);
     EXPECT_EQ(run.fake.versionReads, 1);
-    EXPECT_EQ(run.fake.disconnects, 1);
   }
 }
 
