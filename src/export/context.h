@@ -54,9 +54,6 @@ struct ExportContext {
   // beside each, to be put in place by PublishUpdateFiles.
   std::set<std::string> unpublishedUpdates;
   double productVersion = 0;
-  // The records the badge authorisation-class update writer wrote in its last
-  // call; the selective job reads and releases them.
-  std::vector<Record> aswBklUpdList;
 
   // Test seams, as if the disk were full: the write after this many
   // successful record writes fails (-1: never); a file takes at most this

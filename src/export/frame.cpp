@@ -235,7 +235,9 @@ Outcome TenantLoop(ExportContext& ctx, const FileType& type, OutputFile& out, Ro
   return {};
 }
 
-Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* selection) {
+// `given`: the writer's hooks, or null for those of the file type.
+Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* selection,
+                 RowHandler* given) {
   OutputFile out(ctx, type.layout);
   const UpdateFile* update = selection != nullptr ? type.update : nullptr;
   const std::string path = update != nullptr ? UpdatePath(ctx, update->fileName) : ctx.outputPath;
@@ -254,12 +256,15 @@ Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* se
                 : Format(update->openingFormat, path.c_str()));
   }
 
-  std::unique_ptr<RowHandler> handler =
-      type.handler != nullptr ? type.handler(ctx, selection) : std::make_unique<RowHandler>();
-  handler->Start(ctx);
+  std::unique_ptr<RowHandler> own;
+  if (given == nullptr) {
+    own = type.handler != nullptr ? type.handler(ctx, selection) : std::make_unique<RowHandler>();
+  }
+  RowHandler& handler = given != nullptr ? *given : *own;
+  handler.Start(ctx);
   Outcome outcome = type.tenantLoop && update == nullptr
-                        ? TenantLoop(ctx, type, out, *handler)
-                        : WriteRows(ctx, type, selection, out, *handler, true);
+                        ? TenantLoop(ctx, type, out, handler)
+                        : WriteRows(ctx, type, selection, out, handler, true);
   // The first failure is the one reported; a close that fails spoils only a
   // file that was complete.
   if (!out.Close() && outcome.result == Result::kDone) outcome.result = Result::kFileFailed;
@@ -282,10 +287,17 @@ Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* se
 
 }  // namespace
 
-Result WriteFile(ExportContext& ctx, const FileType& type) { return RunWriter(ctx, type, nullptr); }
+Result WriteFile(ExportContext& ctx, const FileType& type) {
+  return RunWriter(ctx, type, nullptr, nullptr);
+}
 
 Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::string& selection) {
-  return RunWriter(ctx, type, &selection);
+  return RunWriter(ctx, type, &selection, nullptr);
+}
+
+Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::string& selection,
+                       RowHandler& handler) {
+  return RunWriter(ctx, type, &selection, &handler);
 }
 
 std::string UpdatePath(const ExportContext& ctx, std::string_view fileName) {

@@ -27,6 +27,10 @@ Result WriteFile(ExportContext& ctx, const FileType& type);
 // connection's current schema are those of the tenant.
 Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::string& selection);
 
+// As above, with `handler` as the writer's hooks instead of the file type's.
+Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::string& selection,
+                       RowHandler& handler);
+
 // Path of an update file in the folder named by the output path.
 std::string UpdatePath(const ExportContext& ctx, std::string_view fileName);
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "export/frame.h"
+
 namespace sstkez::aswbkl {
 namespace {
 
@@ -17,28 +19,28 @@ constexpr ColumnSpec kColumns[] = {
 
 constexpr Bind kSelectiveBinds[] = {Bind::kSelection};
 
-// The update writer hands the rows it writes to the selective job.
+// Keeps a copy of every record written.
 class ListRows : public RowHandler {
  public:
+  explicit ListRows(std::vector<Record>& rows) : rows_(rows) {}
+
   Result OnRow(ExportContext& ctx, const db::Row& /*row*/, Record& record,
                OutputFile& out) override {
     try {
-      ctx.aswBklUpdList.push_back(record);
+      rows_.push_back(record);
     } catch (const std::bad_alloc&) {
-      ctx.aswBklUpdList.clear();
+      rows_.clear();
       ctx.Log("Fehler Speicherallokierung in Fill_AswBklUpd()!");
       return Result::kNoMemory;
     }
     const Result result = out.Write(record);
-    if (result != Result::kDone) ctx.aswBklUpdList.pop_back();
+    if (result != Result::kDone) rows_.pop_back();
     return result;
   }
-};
 
-std::unique_ptr<RowHandler> MakeHandler(ExportContext& /*ctx*/, const std::string* selection) {
-  if (selection == nullptr) return std::make_unique<RowHandler>();
-  return std::make_unique<ListRows>();
-}
+ private:
+  std::vector<Record>& rows_;
+};
 
 constexpr UpdateFile kUpdate = {
     .fileName = "aswbkl_upd.imp",
@@ -72,8 +74,14 @@ const FileType kFileType = {
                .columns = kColumns,
                .selectiveBinds = kSelectiveBinds,
                .fetch = {.acceptNull = false}},
-    .handler = MakeHandler,
     .update = &kUpdate,
 };
+
+UpdateRecords Fill_AswBklUpd(ExportContext& ctx, const std::string& badge) {
+  UpdateRecords written;
+  ListRows handler(written.records);
+  written.result = WriteUpdateFile(ctx, kFileType, badge, handler);
+  return written;
+}
 
 }  // namespace sstkez::aswbkl

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "export/file_type.h"
 
@@ -13,9 +14,18 @@ enum Field { kBadge, kClass, kLicence, kTenant, kStm };
 // class; with `selective` restricted to the badge number bound to :b0.
 std::string CursorSql(const db::Dialect& dialect, const std::string& schema, bool selective);
 
-// The update writer appends a copy of every record it writes to
-// ctx.aswBklUpdList, in file order (result 3, with the list emptied, when it
-// cannot grow).
 extern const FileType kFileType;
+
+// What Fill_AswBklUpd wrote for one badge number: its result and a copy of
+// every record it wrote, in file order (none with kNoMemory, when the copies
+// cannot grow).
+struct UpdateRecords {
+  Result result = Result::kDone;
+  std::vector<Record> records;
+};
+
+// Appends the badge's records to the update file "aswbkl_upd.imp" and
+// returns them, for the selective job to find the badge's classes.
+UpdateRecords Fill_AswBklUpd(ExportContext& ctx, const std::string& badge);
 
 }  // namespace sstkez::aswbkl

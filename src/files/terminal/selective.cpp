@@ -117,14 +117,17 @@ Result ProcessRow(Job& job, const AswDnlRow& row) {
   }
   if (row.badge.empty()) return Result::kDone;
 
-  for (const FileType* type : {&idstamm::kFileType, &aswbkl::kFileType}) {
-    const Result result = WriteUpdateFile(ctx, *type, row.badge);
-    if (result != Result::kDone) {
-      ctx.Log(Format(type->update->jobFailure, Code(result)));
-      return result;
-    }
+  const Result badge = WriteUpdateFile(ctx, idstamm::kFileType, row.badge);
+  if (badge != Result::kDone) {
+    ctx.Log(Format(idstamm::kFileType.update->jobFailure, Code(badge)));
+    return badge;
   }
-  for (const Record& assignment : ctx.aswBklUpdList) {
+  const aswbkl::UpdateRecords assignments = aswbkl::Fill_AswBklUpd(ctx, row.badge);
+  if (assignments.result != Result::kDone) {
+    ctx.Log(Format(aswbkl::kFileType.update->jobFailure, Code(assignments.result)));
+    return assignments.result;
+  }
+  for (const Record& assignment : assignments.records) {
     const Result result = WriteControlAreas(job, assignment[aswbkl::kClass]);
     if (result != Result::kDone) return result;
   }
@@ -179,9 +182,7 @@ Result Fill_SelAswDnl(ExportContext& ctx, const std::string& jobKey) {
   Job job(ctx);
   Result result = Result::kDone;
   for (const AswDnlRow& row : aswDnlRowList) {
-    ctx.aswBklUpdList.clear();
     result = ProcessRow(job, row);
-    ctx.aswBklUpdList.clear();
     if (result != Result::kDone) break;
   }
   // The update files change in one step at the end of the job, also of a

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "db/dialect.h"
 #include "export/frame.h"
+#include "export/output_file.h"
 #include "files/master/aswbkl.h"
 #include "support/engine_test.h"
 #include "support/fixtures.h"
@@ -48,6 +49,13 @@ std::string Classes(const std::vector<Record>& list) {
   return text;
 }
 
+// Fill_AswBklUpd, its update file then put in place.
+aswbkl::UpdateRecords WriteBadge(ExportContext& ctx, const std::string& badge) {
+  aswbkl::UpdateRecords written = aswbkl::Fill_AswBklUpd(ctx, badge);
+  EXPECT_TRUE(PublishUpdateFiles(ctx));
+  return written;
+}
+
 class AswBklTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -72,21 +80,23 @@ TEST_P(AswBklTest, UpdateFileAndList) {
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
   const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
-  std::vector<Record>& list = h.ctx.aswBklUpdList;
 
-  ASSERT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A1"), Result::kDone) << h.AllMessages();
-  EXPECT_EQ(Classes(list), "A1/K0/L1/1/J A1/K1/L1/1/J A1/K3/L1/1/ ");
+  aswbkl::UpdateRecords written = WriteBadge(h.ctx, "A1");
+  ASSERT_EQ(written.result, Result::kDone) << h.AllMessages();
+  EXPECT_EQ(Classes(written.records), "A1/K0/L1/1/J A1/K1/L1/1/J A1/K3/L1/1/ ");
   EXPECT_FALSE(h.ctx.firstWrite.IsSet("aswbkl_upd.imp"));
   EXPECT_EQ(h.messages.front(), "Importdatei : " + path + " fuellen...");
-  list.clear();
 
-  // A badge without a valid assignment: nothing written, the list stays empty.
-  ASSERT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A9"), Result::kDone);
-  EXPECT_TRUE(list.empty());
+  // A badge without a valid assignment: nothing written, no records.
+  written = WriteBadge(h.ctx, "A9");
+  ASSERT_EQ(written.result, Result::kDone);
+  EXPECT_TRUE(written.records.empty());
   EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
 
-  ASSERT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A3"), Result::kDone);
-  EXPECT_EQ(Classes(list), "A3/K1/L2/2/N ");
+  // Only the records of this call.
+  written = WriteBadge(h.ctx, "A3");
+  ASSERT_EQ(written.result, Result::kDone);
+  EXPECT_EQ(Classes(written.records), "A3/K1/L2/2/N ");
   EXPECT_EQ(Harness::ReadFile(path),
             Line("A1", "K0", "L1", "1", "J") + Line("A1", "K1", "L1", "1", "J") +
                 Line("A1", "K3", "L1", "1", "") + Line("A3", "K1", "L2", "2", "N"));
@@ -96,21 +106,21 @@ TEST_P(AswBklTest, FirstCallOfTheRunStartsAfreshEvenWithoutRows) {
   Harness h(*db);
   h.ctx.outputPath = h.out.path().string();
   const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
-  std::vector<Record>& list = h.ctx.aswBklUpdList;
-  // The folder is missing: result 1, the flag stays set, the list untouched.
+  // The folder is missing: result 1, the flag stays set, no records.
   h.ctx.outputPath = h.out.path().string() + "/missing";
-  EXPECT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A1"), Result::kFileFailed);
+  const aswbkl::UpdateRecords written = WriteBadge(h.ctx, "A1");
+  EXPECT_EQ(written.result, Result::kFileFailed);
   EXPECT_TRUE(
       h.Logged("Oeffnen der Datei " + UpdatePath(h.ctx, "aswbkl_upd.imp") + " fehlgeschlagen"));
   EXPECT_TRUE(h.ctx.firstWrite.IsSet("aswbkl_upd.imp"));
-  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(written.records.empty());
 
   h.ctx.outputPath = h.out.path().string();
   std::FILE* old = std::fopen(path.c_str(), "wb");
   ASSERT_NE(old, nullptr);
   std::fputs("left from an earlier run\r\n", old);
   std::fclose(old);
-  EXPECT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A9"), Result::kDone);
+  EXPECT_EQ(WriteBadge(h.ctx, "A9").result, Result::kDone);
   EXPECT_EQ(Harness::ReadFile(path), "");
 }
 
@@ -128,12 +138,12 @@ TEST_P(AswBklTest, QueryFailures) {
     Harness h(*db);
     h.ctx.outputPath = h.out.path().string();
     const std::string path = UpdatePath(h.ctx, "aswbkl_upd.imp");
-    std::vector<Record>& list = h.ctx.aswBklUpdList;
-    EXPECT_EQ(testing::WriteUpdate(h.ctx, aswbkl::kFileType, "A1"), Result::kDbFailed);
+    const aswbkl::UpdateRecords written = WriteBadge(h.ctx, "A1");
+    EXPECT_EQ(written.result, Result::kDbFailed);
     EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenAswBkl_Sel(). RC: %ld", db::kTableMissing)))
         << h.AllMessages();
     EXPECT_FALSE(h.Logged("Import " + path + " fehlgeschlagen."));
-    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(written.records.empty());
     EXPECT_EQ(Harness::ReadFile(path), "");
   }
 }
