@@ -88,12 +88,19 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
   double version = 0;
   // Not finding a version is no error (it stays 0); a lost connection is:
   // read on a wrong version 0, the badge file would lack its cost centres.
-  if (session.SQLReadProductVersion(db::kProductVersionPattern, version).IsConnectionLoss()) {
+  // It is restored once and the version read again; a second loss fails the
+  // run like a connection that cannot be restored.
+  db::Status read = session.SQLReadProductVersion(db::kProductVersionPattern, version);
+  if (read.IsConnectionLoss()) {
     if (session.dbReconnect() == 0) {
       log.WriteLog(Format(kLostFormat, fileType.c_str()));
       return kExitFailed;
     }
-    (void)session.SQLReadProductVersion(db::kProductVersionPattern, version);
+    read = session.SQLReadProductVersion(db::kProductVersionPattern, version);
+    if (read.IsConnectionLoss()) {
+      session.LogFailure(Format(kLostFormat, fileType.c_str()), read);
+      return kExitFailed;
+    }
   }
   ctx.productVersion = version;
 

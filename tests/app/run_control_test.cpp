@@ -244,8 +244,20 @@ TEST(RunControlTest, ProductVersionLookup) {
       {"other error", {db::kTableMissing}, {}, 0, 1, 0, 0},
       // A lost connection is: reconnect and read again.
       {"connection lost", {db::kConnectionLost}, {}, 0, 2, 1, 5.9},
+      {"connection lost, then not found", {db::kConnectionLost, db::kNoData}, {}, 0, 2, 1, 0},
       {"connection lost for good", {db::kConnectionLost}, {0}, 99, 1, 1, 0},
+      // Lost again at the second read: a failed run, not a version 0.
+      {"lost again after the reconnect",
+       {db::kConnectionLost, db::kConnectionLost},
+       {},
+       99,
+       2,
+       1,
+       0},
   };
+  const std::string lost =
+      "Die Schnittstellendatei vom Dateityp 'MND' konnte auf Grund von DB-Verbindungproblemen "
+      "nicht erstellt werden.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ToolRun run;
@@ -256,6 +268,10 @@ TEST(RunControlTest, ProductVersionLookup) {
     EXPECT_EQ(run.fake.reconnects, c.reconnectCalls);
     EXPECT_EQ(run.ctx.productVersion, c.version);
     EXPECT_EQ(run.calls.size(), c.exit == 0 ? 1u : 0u);
+    if (c.exit == 99) {
+      ASSERT_FALSE(run.messages.empty());
+      EXPECT_EQ(run.messages.back(), lost);
+    }
   }
 }
 
