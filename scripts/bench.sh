@@ -6,8 +6,8 @@
 #     -n  badges of tenant 1 (default 50000); tenant 2 gets 1 %, at least 20
 #     -k  runs per measurement, the median is shown (default 3)
 #     -e  engines, comma-separated: sqlite,postgresql (default both)
-#     -t  file types and jobs, comma-separated (default
-#         20P,35P,41P,MND,IDN,SLD,KST,BKL,FTG,MST,MDT,FCD,JOB1,JOB10)
+#     -t  file types and jobs, comma-separated (default every file type the
+#         tool's usage text lists, then JOB1,JOB10)
 #     -l  time limit of one run in seconds (default 3600)
 #     -w  work folder, kept and reused for the same BADGES (default: a
 #         temporary folder, removed at the end)
@@ -29,8 +29,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-badges=50000 runs=3 engines=sqlite,postgresql limit=3600 keep=
-types=20P,35P,41P,MND,IDN,SLD,KST,BKL,FTG,MST,MDT,FCD,JOB1,JOB10
+badges=50000 runs=3 engines=sqlite,postgresql limit=3600 keep= types=
 while getopts 'n:k:e:t:l:w:h' opt; do
   case $opt in
     n) badges=$OPTARG ;; k) runs=$OPTARG ;; e) engines=$OPTARG ;; t) types=$OPTARG ;;
@@ -42,13 +41,8 @@ done
   { echo "bench.sh: -n needs a number of at least 20, -k and -l positive numbers" >&2; exit 2; }
 badges2=$(( badges / 100 > 20 ? badges / 100 : 20 ))
 IFS=, read -r -a engine_list <<< "$engines"
-IFS=, read -r -a type_list <<< "$(echo "$types" | tr 'a-z' 'A-Z')"
 for e in "${engine_list[@]}"; do
   [[ $e == sqlite || $e == postgresql ]] || { echo "bench.sh: unknown engine $e" >&2; exit 2; }
-done
-for t in "${type_list[@]}"; do
-  [[ ,20P,35P,41P,MND,IDN,SLD,KST,BKL,FTG,MST,MDT,FCD,JOB1,JOB10, == *,$t,* ]] ||
-    { echo "bench.sh: unknown type $t" >&2; exit 2; }
 done
 
 scripts/install-deps.sh >/dev/null
@@ -56,6 +50,13 @@ scripts/build.sh >/dev/null
 # SSTKEZ_BENCH_TOOL runs another build of the tool (to compare two builds).
 tool=${SSTKEZ_BENCH_TOOL:-"$root/${BUILD_DIR:-build}/src/sstkez"}
 initool="$root/${BUILD_DIR:-build}/src/sstkez-ini"
+source scripts/lib/file-types.sh
+known=$(file_types "$tool" | tr '\n' ,)JOB1,JOB10
+types=${types:-$known}
+IFS=, read -r -a type_list <<< "$(echo "$types" | tr 'a-z' 'A-Z')"
+for t in "${type_list[@]}"; do
+  [[ ,$known, == *,$t,* ]] || { echo "bench.sh: unknown type $t" >&2; exit 2; }
+done
 command -v /usr/bin/time >/dev/null || apt-get install -y -qq time >/dev/null
 source scripts/bench/floors.sh
 

@@ -16,6 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 source scripts/lib/stages.sh
+source scripts/lib/file-types.sh
 build=${BUILD_DIR:-build}
 tool="$root/$build/src/sstkez"
 initool="$root/$build/src/sstkez-ini"
@@ -64,7 +65,7 @@ run() {  # run <label> <output> <type>: one run with its exit code, records and 
     "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')" "${2#"$root"/}"
   [ "$rc" -eq 0 ] || status=1
 }
-for type in 20P 35P 41P MND IDN SLD KST BKL FTG MST MDT FCD; do
+for type in $(file_types "$tool"); do
   run "$type" "$demo/transfer/out/${type,,}.imp" "$type"
 done
 mkdir -p "$demo/transfer/out/upd"

@@ -20,9 +20,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 source scripts/lib/stages.sh
 source scripts/lib/packages.sh
+source scripts/lib/file-types.sh
 build=${BUILD_DIR:-build}
 wbuild=${MINGW_BUILD_DIR:-build-mingw}
-types=(20P 35P 41P MND IDN SLD KST BKL FTG MST MDT FCD)
 job=DEMOJOB0000001
 
 stage "Windows dependencies (scripts/build-deps-mingw.sh)"
@@ -53,6 +53,8 @@ if [ ! -x "$build/tests/db_tests" ] || [ ! -x "$build/src/sstkez" ]; then
 fi
 tool="$root/$build/src/sstkez"
 initool="$root/$build/src/sstkez-ini"
+mapfile -t types < <(file_types "$tool")
+[ ${#types[@]} -gt 0 ] || { echo "no file types from $tool" >&2; exit 1; }
 
 stage "Wine prefix"
 ensure_packages wine64

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <sstream>
@@ -191,6 +192,25 @@ TEST(RunControlTest, UsageTextBytes) {
   EXPECT_EQ(lines[28].rfind("SSTKez.EXE ../Transfer/", 0), 0u);
   EXPECT_EQ(lines[28].substr(lines[28].size() - 24), "/mgsst35p.imp  35p  /D  ");
   EXPECT_EQ(lines[29], "");
+}
+
+// The scripts' list of file types (scripts/lib/file-types.sh) is read from
+// the usage text of the built tool: every code of the table, in its order.
+TEST(RunControlTest, ScriptsReadTheFileTypesFromTheUsageText) {
+  const std::filesystem::path script =
+      std::filesystem::path(SSTKEZ_FIXTURE_DIR) / ".." / ".." / "scripts" / "lib" / "file-types.sh";
+  const std::string command =
+      "bash -c '. \"$0\" && file_types \"$1\"' '" + script.string() + "' '" SSTKEZ_BINARY "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string listed;
+  char buffer[256];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    listed.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  std::string codes;
+  for (const FileType* type : FileTypes()) codes += std::string(type->code) + "\n";
+  EXPECT_EQ(listed, codes);
 }
 
 TEST(RunControlTest, AttemptLoop) {
