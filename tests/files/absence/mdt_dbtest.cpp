@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "db/dialect.h"
+#include "files/absence/absence_fixture.h"
 #include "files/absence/mdt.h"
 #include "files/absence/test_dates.h"
 #include "support/engine_test.h"
@@ -104,29 +106,14 @@ std::string Lines(std::vector<Line> lines) {
   return text;
 }
 
-// One table row of the record tests: the rows added to the fixture and the
-// records they give.
-struct Case {
-  const char* name;
-  std::string system;  // after the tenant row and badge A4711
-  std::string tenant;  // after function codes and models
-  std::vector<Line> expected;
-};
+// One table row of the record tests.
+using Case = testing::RecordCase<Line>;
 
 class MdtTest : public EngineTest {
  protected:
-  // The file written on a fresh installation with these rows after the
-  // base rows of both schemas; empty when the writer fails.
-  std::string WriteOn(const std::string& system, const std::string& tenant) {
-    db = testing::TestDatabase::Create(GetParam());
-    db->Exec("QVSYSTEM", kSystemBase + system);
-    db->CreateTenantSchema("M001");
-    db->Exec("M001", kTenantBase + tenant);
-    Harness h(*db);
-    const std::string path = h.Output("mdt.imp");
-    const Result result = WriteFile(h.ctx, mdt::kFileType);
-    EXPECT_EQ(result, Result::kDone) << h.AllMessages();
-    return result == Result::kDone ? Harness::ReadFile(path) : std::string();
+  void Expect(std::span<const Case> cases) {
+    testing::ExpectRecordCases<Line>(GetParam(), mdt::kFileType, "mdt.imp", kSystemBase,
+                                     kTenantBase, cases, Lines);
   }
 };
 
@@ -207,10 +194,7 @@ TEST_P(MdtTest, RecordsOfOneTenant) {
            Absence(7, Day(-3).sql, Day(-3).sql, 1),
        {On(Day(-3), "3"), sick}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteOn(c.system, c.tenant), Lines(c.expected));
-  }
+  Expect(cases);
 }
 
 TEST_P(MdtTest, BothDateFormsAtTheEdges) {
@@ -252,10 +236,7 @@ TEST_P(MdtTest, BothDateFormsAtTheEdges) {
        Coded(d.sql).tenant + Absence(5, d.sql, d.sql, 1),
        {On(d, "2"), On(d, "2", "B1"), On(d, "2", "B2"), On(d, "2", "B4"), On(d, "2", "B5")}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteOn(c.system, c.tenant), Lines(c.expected));
-  }
+  Expect(cases);
 }
 
 TEST_P(MdtTest, TenantsKeepToTheirOwnBadges) {

@@ -1,8 +1,10 @@
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "db/dialect.h"
+#include "files/absence/absence_fixture.h"
 #include "files/absence/mst.h"
 #include "files/absence/test_dates.h"
 #include "support/engine_test.h"
@@ -93,29 +95,14 @@ Line With(std::string badge, std::string status = "5") {
   return l;
 }
 
-// One table row of the record tests: the rows added to the fixture and the
-// records they give.
-struct Case {
-  const char* name;
-  std::string system;  // after the tenant row
-  std::string tenant;  // after the base fixture
-  std::vector<Line> expected;
-};
+// One table row of the record tests.
+using Case = testing::RecordCase<Line>;
 
 class MstTest : public EngineTest {
  protected:
-  // The file written on a fresh installation with these rows after the
-  // base rows of both schemas; empty when the writer fails.
-  std::string WriteOn(const std::string& system, const std::string& tenant) {
-    db = testing::TestDatabase::Create(GetParam());
-    db->Exec("QVSYSTEM", kTenant1 + system);
-    db->CreateTenantSchema("M001");
-    db->Exec("M001", kTenantBase + tenant);
-    Harness h(*db);
-    const std::string path = h.Output("mst.imp");
-    const Result result = WriteFile(h.ctx, mst::kFileType);
-    EXPECT_EQ(result, Result::kDone) << h.AllMessages();
-    return result == Result::kDone ? Harness::ReadFile(path) : std::string();
+  void Expect(std::span<const Case> cases) {
+    testing::ExpectRecordCases<Line>(GetParam(), mst::kFileType, "mst.imp", kTenant1, kTenantBase,
+                                     cases, Lines);
   }
 };
 
@@ -215,10 +202,7 @@ TEST_P(MstTest, RecordsOfOneTenant) {
        Absence("4711", 5, Day(-3).sql, Day(-1).sql, 2) + standard + standard,
        {With("1_4711"), sick}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteOn(c.system, c.tenant), Lines(c.expected));
-  }
+  Expect(cases);
 }
 
 TEST_P(MstTest, BothDateFormsAtTheEdges) {
@@ -252,10 +236,7 @@ TEST_P(MstTest, BothDateFormsAtTheEdges) {
            assigned("4716", "{TODAY-9}", At(first, "00:00:00"), first.sql),
        {With("1_4712"), With("1_4713"), With("1_4716")}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteOn(c.system, c.tenant), Lines(c.expected));
-  }
+  Expect(cases);
 }
 
 TEST_P(MstTest, TenantsKeepToTheirOwnBadges) {

@@ -9,8 +9,6 @@ namespace sstkez {
 namespace {
 
 using testing::EngineTest;
-using testing::Harness;
-using testing::kTerminalBase;
 
 std::string Line(const std::string& terminal, const char* cls, const char* reader, const char* plan,
                  const char* area, const char* zone, const char* flag) {
@@ -27,13 +25,7 @@ std::string Line(const std::string& terminal, const char* cls, const char* reade
 
 const std::string kLongName = std::string(254, 'N') + "E";
 
-struct Case {
-  const char* name;
-  std::string rows;
-  std::string expected;
-};
-
-const Case kCases[] = {
+const testing::FullFileCase kCases[] = {
     {"no reader gives an empty file", "", ""},
     {"time booking 1 only for the value 1; a five-character class cut to three as week plan",
      R"(INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES ('T1', 7, 'A1', NULL, NULL);
@@ -67,22 +59,7 @@ const Case kCases[] = {
 class Mgsst35pTest : public EngineTest {};
 
 TEST_P(Mgsst35pTest, FullFileCases) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    auto db = testing::TestDatabase::Create(GetParam());
-    db->Exec("QVSYSTEM", kTerminalBase);
-    if (!c.rows.empty()) db->Exec("QVSYSTEM", c.rows);
-    Harness h(*db);
-    const std::string path = h.Output("mgsst35p.imp");
-    ASSERT_EQ(WriteFile(h.ctx, mgsst35p::kFileType), Result::kDone) << h.AllMessages();
-    const std::string file = Harness::ReadFile(path);
-    EXPECT_EQ(file, c.expected);
-    for (std::size_t pos = 0; pos < file.size(); pos += 284) {
-      EXPECT_EQ(file.substr(pos + 281, 3), "x\r\n");
-    }
-    EXPECT_EQ(h.messages.front(), "Importdatei : " + path + " fuellen...");
-    EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
-  }
+  testing::ExpectFullFileCases(GetParam(), mgsst35p::kFileType, "mgsst35p.imp", kCases);
 }
 
 TEST(Mgsst35pFlagTest, OnlyTheDigitOneAllowsTimeBookings) {

@@ -9,8 +9,6 @@ namespace sstkez {
 namespace {
 
 using testing::EngineTest;
-using testing::Harness;
-using testing::kTerminalBase;
 
 std::string Line(const std::string& terminal, const char* plan, const char* reader,
                  const char* zone, const char* day, const char* from, const char* to) {
@@ -26,13 +24,7 @@ std::string Line(const std::string& terminal, const char* plan, const char* read
 
 const std::string kLongName = std::string(254, 'N') + "E";
 
-struct Case {
-  const char* name;
-  std::string rows;
-  std::string expected;
-};
-
-const Case kCases[] = {
+const testing::FullFileCase kCases[] = {
     {"no reader gives an empty file", "", ""},
     {"days by weekday number, zones by from-time, no record for a day without entries, class cut",
      R"(INSERT INTO QVS401ZLS (ZLSTRM, ZLSLES, ZLSZKO, ZLSTFR, ZLSSTA) VALUES ('T1', 7, 'A1', NULL, NULL);
@@ -65,22 +57,7 @@ const Case kCases[] = {
 class Mgsst41pTest : public EngineTest {};
 
 TEST_P(Mgsst41pTest, FullFileCases) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    auto db = testing::TestDatabase::Create(GetParam());
-    db->Exec("QVSYSTEM", kTerminalBase);
-    if (!c.rows.empty()) db->Exec("QVSYSTEM", c.rows);
-    Harness h(*db);
-    const std::string path = h.Output("mgsst41p.imp");
-    ASSERT_EQ(WriteFile(h.ctx, mgsst41p::kFileType), Result::kDone) << h.AllMessages();
-    const std::string file = Harness::ReadFile(path);
-    EXPECT_EQ(file, c.expected);
-    for (std::size_t pos = 0; pos < file.size(); pos += 280) {
-      EXPECT_EQ(file.substr(pos + 277, 3), "x\r\n");
-    }
-    EXPECT_EQ(h.messages.front(), "Importdatei : " + path + " fuellen...");
-    EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
-  }
+  testing::ExpectFullFileCases(GetParam(), mgsst41p::kFileType, "mgsst41p.imp", kCases);
 }
 
 SSTKEZ_ON_ALL_ENGINES(Mgsst41pTest);

@@ -2,8 +2,15 @@
 // with its calendar, weekday rows and time zones.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <span>
 #include <string>
 
+#include "export/file_type.h"
+#include "export/frame.h"
+#include "export/layout.h"
+#include "support/fixtures.h"
 #include "support/test_db.h"
 
 namespace sstkez::testing {
@@ -24,6 +31,38 @@ INSERT INTO QVS402ZUZ (ZUZNUM, ZUZVON, ZUZBIS, ZUZSTA) VALUES
   ('Z0', 900, 960, NULL), ('Z1', 450, 720, NULL), ('Z2', 780, 1440, 0), ('Z3', NULL, 600, NULL),
   ('Z4', 0, 60, 4), ('Z5', 60, 119, 8);
 )";
+
+// A full-file case of a terminal control file: the rows added to
+// kTerminalBase (QVSYSTEM) and the whole file they give.
+struct FullFileCase {
+  const char* name;
+  std::string rows;
+  std::string expected;
+};
+
+// Every case on a fresh installation of `kind`: the full file of `type`
+// equals the case's, every record ends in "x" CR LF, with the opening and
+// final lines.
+inline void ExpectFullFileCases(EngineKind kind, const FileType& type, const std::string& fileName,
+                                std::span<const FullFileCase> cases) {
+  const std::size_t recordBytes = RecordLength(type.layout) + 2;
+  for (const FullFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto db = TestDatabase::Create(kind);
+    db->Exec("QVSYSTEM", kTerminalBase);
+    if (!c.rows.empty()) db->Exec("QVSYSTEM", c.rows);
+    Harness h(*db);
+    const std::string path = h.Output(fileName);
+    ASSERT_EQ(WriteFile(h.ctx, type), Result::kDone) << h.AllMessages();
+    const std::string file = Harness::ReadFile(path);
+    EXPECT_EQ(file, c.expected);
+    for (std::size_t pos = 0; pos < file.size(); pos += recordBytes) {
+      EXPECT_EQ(file.substr(pos + recordBytes - 3, 3), "x\r\n");
+    }
+    EXPECT_EQ(h.messages.front(), "Importdatei : " + path + " fuellen...");
+    EXPECT_EQ(h.messages.back(), "Import " + path + " fertig.");
+  }
+}
 
 // An expression that fails at run time, on the row where it is evaluated,
 // with `textColumn` holding a value that is neither JSON nor a number.
