@@ -29,7 +29,9 @@ stage "Windows dependencies (scripts/build-deps-mingw.sh)"
 scripts/build-deps-mingw.sh
 
 stage "Windows build ($wbuild)"
-# The preset mingw: Release, warnings are errors.
+# The preset mingw: Release, warnings are errors; the dependencies' prefix
+# is that of scripts/build-deps-mingw.sh.
+export SSTKEZ_DEPS_PREFIX=${SSTKEZ_DEPS_PREFIX:-${SSTKEZ_DEPS_DIR:-$root/.deps-mingw}/prefix}
 cmake --preset mingw -B "$wbuild" >/dev/null
 nice cmake --build "$wbuild" -j"$(nproc)" --target sstkez sstkez-ini
 exe="$root/$wbuild/src/sstkez.exe"
