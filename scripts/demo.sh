@@ -65,7 +65,9 @@ run() {  # run <label> <output> <type>: one run with its exit code, records and 
     "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')" "${2#"$root"/}"
   [ "$rc" -eq 0 ] || status=1
 }
-for type in $(file_types "$tool"); do
+mapfile -t types < <(file_types "$tool")
+[ ${#types[@]} -gt 0 ] || { echo "no file types from $tool" >&2; exit 1; }
+for type in "${types[@]}"; do
   run "$type" "$demo/transfer/out/${type,,}.imp" "$type"
 done
 mkdir -p "$demo/transfer/out/upd"
