@@ -60,7 +60,8 @@ std::string CursorSql(const db::Dialect& d, const std::string& /*schema*/, bool 
   const std::string validFrom = d.Date("BKLGVO") + "<=" + d.Today();
   return "select distinct BKLASW ,BKLBKL ,BKLLIZ ,BKLMND ,BKLSTM  from QVSYSTEM.QVS301BKL where " +
          (selective ? "((BKLASW=:b0 and " + validFrom + ")" : "(" + validFrom) + " and (" +
-         d.Date("BKLGBI") + ">=" + d.Today() + " or BKLGBI is null )) order by BKLASW,BKLBKL";
+         d.Date("BKLGBI") + ">=" + d.Today() + " or BKLGBI is null )) order by BKLASW,BKLBKL" +
+         d.TieBreak(",BKLLIZ,BKLMND,BKLSTM");
 }
 
 const FileType kFileType = {
