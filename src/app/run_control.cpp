@@ -78,9 +78,14 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
   std::string fileType = args[1].substr(0, kFileTypeLength);
   UpperCase(fileType);
 
-  // A longer path would be cut to another file's name: refuse it.
+  // A longer path would be cut to another file's name: refuse it. An empty
+  // one would put the files beside it in the working (or root) folder.
   if (args[0].size() > kOutputPathLimit) {
     log.WriteLog(Format("Error: Dateiname zu lang (max. %zu Zeichen) !", kOutputPathLimit));
+    return kExitUsage;
+  }
+  if (args[0].empty()) {
+    log.WriteLog("Error: Dateiname fehlt !");
     return kExitUsage;
   }
   ctx.outputPath = args[0];
@@ -118,12 +123,20 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
   }
 
   // One run per output at a time: a second run of the same output waits a
-  // bounded time for the first. Where no lock file can be made (the folder is
-  // missing) there is nothing to protect; the writer reports the folder.
+  // bounded time for the first. A lock that cannot be taken for another
+  // reason (no folder, a planted folder, link or file of someone else) fails
+  // the run: it never goes on unlocked.
   FileLock lock;
   const std::string lockPath = LockPath(ctx.outputPath, entry == nullptr);
   for (int waited = 0; dispatch.lockOutput; waited += kLockPollMs) {
     const FileLock::Outcome outcome = lock.TryLock(lockPath);
+    if (outcome == FileLock::Outcome::kFailed) {
+      const std::string reason = LastSystemError();
+      log.WriteLog(
+          Format("Die Sperrdatei %s kann nicht angelegt oder gesperrt werden.", lockPath.c_str()));
+      log.WriteLog("Systemmeldung: " + reason);
+      return kExitFailed;
+    }
     if (outcome != FileLock::Outcome::kBusy) break;
     if (waited >= kLockWaitMs) {
       log.WriteLog(

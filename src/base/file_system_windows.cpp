@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -19,6 +20,35 @@ std::wstring Wide(const std::string& text) {
 }
 
 thread_local DWORD lastError = 0;
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// A handle that is a plain file: no folder, no link or other reparse point.
+bool PlainFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+         GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+std::FILE* Stream(HANDLE handle, int flags, const char* mode) {
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, mode);
+  if (file == nullptr) _close(fd);
+  return file;
+}
+
+HANDLE Refuse(HANDLE handle) {
+  CloseHandle(handle);
+  lastError = ERROR_ACCESS_DENIED;
+  return INVALID_HANDLE_VALUE;
+}
 
 }  // namespace
 
@@ -58,30 +88,70 @@ bool MoveFileOnto(const std::string& from, const std::string& to) {
   return false;
 }
 
-bool TruncateFile(const std::string& path, std::uint64_t size) {
+bool TruncateFile(std::FILE* file, std::uint64_t size) {
+  return std::fflush(file) == 0 && _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
+}
+
+bool RemoveEntry(const std::string& path) {
+  if (DeleteFileW(Wide(path).c_str())) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  lastError = error;
+  return false;
+}
+
+std::FILE* CreateNewFile(const std::string& path, FileIdentity& identity) {
   const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     lastError = GetLastError();
-    return false;
+    return nullptr;
   }
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(size);
-  const bool done = SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
-  if (!done) lastError = GetLastError();
-  CloseHandle(handle);
-  return done;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info)) identity = IdentityOf(info);
+  return Stream(handle, 0, "wb");
+}
+
+std::FILE* ReopenOwnFile(const std::string& path, const FileIdentity& identity) {
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    lastError = GetLastError();
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!PlainFile(handle, info) || !(IdentityOf(info) == identity)) handle = Refuse(handle);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return Stream(handle, _O_APPEND, "ab");
+}
+
+std::FILE* OpenOwnFile(const std::string& path) {
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    lastError = GetLastError();
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!PlainFile(handle, info) || info.nNumberOfLinks != 1) handle = Refuse(handle);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return Stream(handle, _O_RDONLY, "rb");
 }
 
 FileLock::~FileLock() { Unlock(); }
 
 FileLock::Outcome FileLock::TryLock(const std::string& path) {
   Unlock();
-  const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     lastError = GetLastError();
+    return Outcome::kFailed;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!PlainFile(handle, info)) {
+    Refuse(handle);
     return Outcome::kFailed;
   }
   OVERLAPPED overlapped{};

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/run_log.h"
 #include "db/session.h"
 #include "export/layout.h"
@@ -27,9 +29,9 @@ struct TenantRow {
   std::string site;
 };
 
-// One flag per update file, keyed by its file name: set at process start,
-// cleared after the first successful open, never set again. The first call
-// of a run starts the file afresh; every later call appends.
+// One flag per update file, keyed by its file name: set at the start of each
+// attempt of a download job, cleared after the first successful open. The
+// first call of an attempt starts the file afresh; every later call appends.
 class FirstWriteFlags {
  public:
   bool IsSet(std::string_view fileName) const { return !started_.contains(fileName); }
@@ -50,9 +52,10 @@ struct ExportContext {
   std::filesystem::path workDir;
   TenantRow current;
   FirstWriteFlags firstWrite;
-  // Update files whose records of this process wait, in a temporary file
-  // beside each, to be put in place by PublishUpdateFiles.
-  std::set<std::string> unpublishedUpdates;
+  // Update files whose records wait, in a temporary file beside each that
+  // this process created (its identity), to be put in place by
+  // PublishUpdateFiles or dropped by DiscardUpdateFiles.
+  std::map<std::string, FileIdentity> unpublishedUpdates;
   double productVersion = 0;
 
   // Test seams, as if the disk were full: the write after this many
@@ -62,6 +65,9 @@ struct ExportContext {
   long long writeLimit = -1;
   // Test seam: called after each successful record write with the count.
   std::function<void(int)> afterWrite;
+  // Test seam: called with the temporary file of a full file that failed,
+  // before it is removed (the records written before the failure).
+  std::function<void(const std::string&)> beforeDiscard;
 
   bool debug() const { return log.Debug(); }
   db::Connection& db() { return session.connection(); }

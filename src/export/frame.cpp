@@ -265,9 +265,11 @@ Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* se
   Outcome outcome = type.tenantLoop && update == nullptr
                         ? TenantLoop(ctx, type, out, handler)
                         : WriteRows(ctx, type, selection, out, handler, true);
-  // The first failure is the one reported; a close that fails spoils only a
-  // file that was complete.
-  if (!out.Close() && outcome.result == Result::kDone) outcome.result = Result::kFileFailed;
+  // Only a complete file is put in place. The first failure is the one
+  // reported; a close that fails spoils only a file that was complete.
+  if (!out.Close(outcome.result == Result::kDone) && outcome.result == Result::kDone) {
+    outcome.result = Result::kFileFailed;
+  }
   switch (outcome.result) {
     case Result::kDone:
       ctx.Log(Format("Import %s fertig.", path.c_str()));

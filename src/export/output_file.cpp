@@ -20,12 +20,14 @@ std::string TemporaryPath(const std::string& path) { return path + ".tmp"; }
 
 bool PublishUpdateFiles(ExportContext& ctx) {
   bool published = true;
-  for (const std::string& path : ctx.unpublishedUpdates) {
-    if (MoveFileOnto(TemporaryPath(path), path)) {
+  for (const auto& [path, identity] : ctx.unpublishedUpdates) {
+    const std::string temp = TemporaryPath(path);
+    if (MoveFileOnto(temp, path)) {
       SyncFolderOf(path);
     } else {
       ctx.Log(Format("Schreiben der Datei %s fehlgeschlagen", path.c_str()));
-      ctx.Log("Systemmeldung: " + LastSystemError());
+      ctx.Log("Systemmeldung: " + temp + ": " + LastSystemError());
+      RemoveEntry(temp);
       published = false;
     }
   }
@@ -33,12 +35,21 @@ bool PublishUpdateFiles(ExportContext& ctx) {
   return published;
 }
 
-OutputFile::~OutputFile() { Close(); }
+void DiscardUpdateFiles(ExportContext& ctx) {
+  for (const auto& [path, identity] : ctx.unpublishedUpdates) RemoveEntry(TemporaryPath(path));
+  ctx.unpublishedUpdates.clear();
+}
 
-bool OutputFile::Open(const char* mode) {
-  file_ = std::fopen(temp_.c_str(), mode);
+OutputFile::~OutputFile() { Close(false); }
+
+bool OutputFile::OpenTemporary(bool append) {
+  if (append) {
+    file_ = ReopenOwnFile(temp_, identity_);
+  } else if (RemoveEntry(temp_)) {
+    file_ = CreateNewFile(temp_, identity_);
+  }
   if (file_ == nullptr) {
-    error_ = LastSystemError();
+    error_ = temp_ + ": " + LastSystemError();
     return false;
   }
   // Unbuffered: every write reports how much reached the file, so that a
@@ -48,7 +59,7 @@ bool OutputFile::Open(const char* mode) {
 }
 
 bool OutputFile::OpenFull(const std::string& path) {
-  Close();
+  Close(false);
   path_ = path;
   temp_ = TemporaryPath(path);
   full_ = true;
@@ -56,38 +67,64 @@ bool OutputFile::OpenFull(const std::string& path) {
   committed_ = 0;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    error_ = std::strerror(EISDIR);
+    error_ = path + ": " + std::strerror(EISDIR);
     return false;
   }
-  return Open("wb");
+  return OpenTemporary(false);
 }
 
 bool OutputFile::OpenUpdate(const std::string& path, FirstWriteFlags& flags,
                             std::string_view fileName) {
-  Close();
+  Close(false);
   path_ = path;
   temp_ = TemporaryPath(path);
   full_ = false;
   ok_ = true;
+  committed_ = 0;
   const bool first = flags.IsSet(fileName);
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    error_ = std::strerror(EISDIR);
+    error_ = path + ": " + std::strerror(EISDIR);
     return false;
   }
-  if (!first && !std::filesystem::exists(temp_, ec) && std::filesystem::exists(path, ec)) {
-    // Published since: go on from the published file.
-    std::filesystem::copy_file(path, temp_, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-      error_ = ec.message();
+  const auto known = ctx_.unpublishedUpdates.find(path);
+  if (!first && known != ctx_.unpublishedUpdates.end()) {
+    identity_ = known->second;
+    if (!OpenTemporary(true)) return false;
+    std::fseek(file_, 0, SEEK_END);
+    committed_ = static_cast<std::uint64_t>(std::ftell(file_));
+  } else {
+    if (!OpenTemporary(false)) return false;
+    if (!first && !CopyPublished()) {
+      Close(false);
+      RemoveEntry(temp_);
       return false;
     }
   }
-  if (!Open(first ? "wb" : "ab")) return false;
-  committed_ = first ? 0 : std::filesystem::file_size(temp_, ec);
   flags.Clear(fileName);
-  ctx_.unpublishedUpdates.insert(path);
+  ctx_.unpublishedUpdates[path] = identity_;
   return true;
+}
+
+bool OutputFile::CopyPublished() {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) return true;
+  std::FILE* published = OpenOwnFile(path_);
+  if (published == nullptr) {
+    error_ = path_ + ": " + LastSystemError();
+    return false;
+  }
+  std::string chunk(kFlushSize, '\0');
+  std::size_t n = 0;
+  bool ok = true;
+  while (ok && (n = std::fread(chunk.data(), 1, chunk.size(), published)) > 0) {
+    ok = std::fwrite(chunk.data(), 1, n, file_) == n;
+    committed_ += n;
+  }
+  if (!ok || std::ferror(published)) error_ = path_ + ": " + LastSystemError();
+  ok = ok && !std::ferror(published);
+  std::fclose(published);
+  return ok;
 }
 
 Result OutputFile::Write(const Record& record) {
@@ -145,20 +182,24 @@ bool OutputFile::Flush() {
   return ok_;
 }
 
-bool OutputFile::Close() {
+bool OutputFile::Close(bool complete) {
   if (file_ == nullptr) return ok_;
   Flush();
-  if (ok_ && full_ && !SyncFile(file_)) Fail(LastSystemError());
+  const bool publish = full_ && complete;
+  if (ok_ && publish && !SyncFile(file_)) Fail(LastSystemError());
+  if (!ok_ && !full_ && !TruncateFile(file_, committed_)) Fail(LastSystemError());
   if (std::fclose(file_) != 0) Fail(LastSystemError());
   file_ = nullptr;
-  if (!ok_ && !TruncateFile(temp_, committed_)) Fail(LastSystemError());
-  if (full_) {
+  if (!full_) return ok_;
+  if (ok_ && publish) {
     if (MoveFileOnto(temp_, path_)) {
       SyncFolderOf(path_);
-    } else {
-      Fail(LastSystemError());
+      return true;
     }
+    Fail(temp_ + ": " + LastSystemError());
   }
+  if (ctx_.beforeDiscard) ctx_.beforeDiscard(temp_);
+  RemoveEntry(temp_);
   return ok_;
 }
 

@@ -2,9 +2,12 @@
 // an explicit CR LF. Only whole records reach a file: a write that fails
 // cuts the file back to the end of its last whole record. A full file is
 // written under a temporary name beside its path and put in place when it is
-// closed, so a reader sees the previous file or the new one; an update file
-// collects the records of the process in a temporary file that
-// PublishUpdateFiles puts in place.
+// closed complete, so a reader sees the previous file or the new one, and a
+// failed run leaves the previous one; an update file collects the records of
+// a download job's attempt in a temporary file that PublishUpdateFiles puts
+// in place or DiscardUpdateFiles drops. The output folder may be writable by
+// others: a temporary file is always created new by this process, and
+// nothing found at its name is followed or taken over.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +25,14 @@ namespace sstkez {
 // The temporary file beside `path`.
 std::string TemporaryPath(const std::string& path);
 
-// Puts every update file written by this process since the last call in
-// place, each in one step. False when one could not be (logged with the
-// system's reason).
+// Puts every update file written since the last publish or discard in place,
+// each in one step. False when one could not be (logged with the system's
+// reason).
 bool PublishUpdateFiles(ExportContext& ctx);
+
+// Drops the temporary files of every update file written since the last
+// publish or discard: the update files stay as they were.
+void DiscardUpdateFiles(ExportContext& ctx);
 
 class OutputFile {
  public:
@@ -39,9 +46,10 @@ class OutputFile {
   bool OpenFull(const std::string& path);
 
   // Opens the temporary file of the update file at `path`: afresh while the
-  // first-write flag of `fileName` is set, else appending to what the
-  // process wrote before (copied from the update file once it was
-  // published). Clears the flag after a successful open only.
+  // first-write flag of `fileName` is set, else appending to what was written
+  // before (copied from the update file when it was published since, and it
+  // is a plain file of this user). Clears the flag after a successful open
+  // only.
   bool OpenUpdate(const std::string& path, FirstWriteFlags& flags, std::string_view fileName);
 
   // Writes `record` in the file's layout: kDone, or kFileFailed when the
@@ -51,18 +59,22 @@ class OutputFile {
   // Writes `line` followed by CR LF. False when the write fails.
   [[nodiscard]] bool WriteLine(std::string_view line);
 
-  // Writes out the records, cuts a failed file back to its last whole
-  // record, and puts a full file in place (also a failed one: its path then
-  // holds the records written). False when the file could not be written
-  // whole or put in place.
-  bool Close();
+  // Writes out the records and cuts a failed file back to its last whole
+  // record. A full file is put in place when `complete` and nothing failed,
+  // else its temporary file is removed and the previous file stays. False
+  // when the file could not be written whole or put in place.
+  bool Close(bool complete);
 
   const std::string& path() const { return path_; }
   // The system's reason for the first failure.
   const std::string& error() const { return error_; }
 
  private:
-  bool Open(const char* mode);
+  // Opens the temporary file: created new (a stale entry of a killed run
+  // removed first), or appended to when `append`.
+  bool OpenTemporary(bool append);
+  // Copies the published update file into the new temporary one.
+  bool CopyPublished();
   bool Flush();
   void Fail(std::string reason);
   // Whether a record may be added to the buffer (false once the file failed).
@@ -75,6 +87,7 @@ class OutputFile {
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string temp_;
+  FileIdentity identity_;
   bool full_ = false;
   bool ok_ = true;
   std::string error_;

@@ -1,10 +1,12 @@
 #include "app/run_control.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "base/file_system.h"
@@ -62,6 +64,8 @@ struct ToolRun {
 
   ToolRun() {
     log.SetObserver([this](std::string_view m) { messages.emplace_back(m); });
+    // "out" as a job's folder.
+    std::filesystem::create_directory(dir.path() / "out");
   }
 
   Result Writer(const std::string& name) {
@@ -322,6 +326,66 @@ TEST(RunControlTest, OneRunPerOutput) {
     EXPECT_EQ(run.Start({held, "MND"}), kExitOk);
     EXPECT_TRUE(run.pauser.pauses.empty());
   }
+}
+
+// A lock that cannot be taken for another reason than a run holding it
+// fails the run before any writer, names the lock file and the system's
+// reason, and follows nothing planted at its name.
+TEST(RunControlTest, LockThatCannotBeTakenFailsTheRun) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool job;
+    std::function<void(const fs::path& lock, const fs::path& target)> plant;
+    std::string reason;
+  } cases[] = {
+      {"folder missing", false,
+       [](const fs::path& lock, const fs::path&) { fs::remove(lock.parent_path()); },
+       "No such file or directory"},
+      {"folder at the lock's name", false,
+       [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, "Is a directory"},
+      {"symbolic link at the lock's name", false,
+       [](const fs::path& lock, const fs::path& target) { fs::create_symlink(target, lock); },
+       "Too many levels of symbolic links"},
+      {"dangling link of a job's lock", true,
+       [](const fs::path& lock, const fs::path& target) { fs::create_symlink(target, lock); },
+       "Too many levels of symbolic links"},
+      {"pipe at the lock's name", false,
+       [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run;
+    const fs::path folder = run.dir.path() / "out";
+    const std::string output = c.job ? folder.string() : (folder / "x.imp").string();
+    const fs::path lock = LockPath(output, c.job);
+    const fs::path target = run.dir.path() / "target";
+    c.plant(lock, target);
+    EXPECT_EQ(run.Start({output, c.job ? "ABCDEFGHIJKLMN" : "MND"}), kExitFailed);
+    EXPECT_TRUE(run.calls.empty());
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(run.messages,
+              (std::vector<std::string>{
+                  "Die Sperrdatei " + lock.string() + " kann nicht angelegt oder gesperrt werden.",
+                  "Systemmeldung: " + c.reason}));
+  }
+}
+
+// An empty output path fails before anything is created beside it.
+TEST(RunControlTest, EmptyOutputPath) {
+  testing::TempDir work;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work.path());
+  for (const char* type : {"MND", "ABCDEFGHIJKLMN"}) {
+    SCOPED_TRACE(type);
+    ToolRun run;
+    Dispatch d = DefaultDispatch();
+    EXPECT_EQ(RunControl({"", type}, run.ctx, run.pauser, d, run.out), kExitUsage);
+    EXPECT_EQ(run.messages, std::vector<std::string>{"Error: Dateiname fehlt !"});
+  }
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
 TEST(RunControlTest, ConnectionAtStart) {

@@ -3,19 +3,23 @@
 // SSTKEZ_TEST_WINDOWS_TOOL naming sstkez.exe, the same tests run the Windows
 // build under Wine (SSTKEZ_TEST_WINE names Wine's loader).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "base/ini_file.h"
 #include "base/text.h"
 #include "db/session.h"
 #include "export/frame.h"
+#include "export/output_file.h"
 #include "files/balance/saldo.h"
 #include "files/master/idstamm.h"
 #include "files/master/mnd.h"
@@ -74,9 +78,10 @@ struct Installation {
 
   // Runs the tool in the working directory; returns the exit code and
   // standard output.
-  std::pair<int, std::string> Run(const std::string& args) const {
-    const std::string command =
-        "cd '" + work.string() + "' && " + ToolUnderTest().command + " " + args + " 2>/dev/null";
+  // With `errors`, standard error follows standard output.
+  std::pair<int, std::string> Run(const std::string& args, bool errors = false) const {
+    const std::string command = "cd '" + work.string() + "' && " + ToolUnderTest().command + " " +
+                                args + (errors ? " 2>&1" : " 2>/dev/null");
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -214,7 +219,8 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
     bool dropFile;
     std::string login;  // replaces LOGIN when not empty
     db::Status status;
-    std::string message;  // expected among the messages ("" for none); @ is the file's path
+    std::string message;   // expected among the messages ("" for none); @ is the file's path
+    bool folders = false;  // the configuration file (when dropped) and the key file are folders
   } cases[] = {
       {"connects", kKey, false, false, "", db::kOk, ""},
       {"no key setting", nullptr, false, false, "", db::kBadConnectSetting,
@@ -237,11 +243,14 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
       EXPECT_TRUE(WriteIniRecord(local.ini.string(), "LOGIN", 2, "LOGIN", "postgres", kKey));
     }
     if (c.dropFile) fs::remove(local.ini);
+    if (c.folders && c.dropFile) fs::create_directory(local.ini);
+    const std::string keyFolder = local.ini.string() + ".key";
+    if (c.folders) fs::create_directory(keyFolder);
     if (!c.login.empty()) {
       EXPECT_TRUE(WriteIniRecord(local.ini.string(), "LOGIN", 2, "LOGIN", c.login, kKey));
     }
     ScopedEnv key(kCipherKeyEnv, c.key);
-    ScopedEnv keyFile(kCipherKeyFileEnv, nullptr);
+    ScopedEnv keyFile(kCipherKeyFileEnv, c.folders ? keyFolder.c_str() : nullptr);
     RunLog log;
     std::vector<std::string> messages;
     log.SetObserver([&](std::string_view m) { messages.emplace_back(m); });
@@ -323,6 +332,94 @@ TEST_P(BinaryTest, ConcurrentRunsOfOneJob) {
     const std::string expected = Harness::ReadFile((single / name).string());
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(Harness::ReadFile((both / name).string()), expected);
+  }
+}
+
+// What a user who may write to the output folder plants beside an output:
+// nothing is followed, taken over or published, and a lock that cannot be
+// taken fails the run.
+TEST_P(BinaryTest, HostileOutputFolder) {
+  if (ToolUnderTest().windows) GTEST_SKIP() << "links, pipes and owners of the POSIX host";
+  testing::LoadAllTypesFixture(*db);
+  ScopedEnv key(kCipherKeyEnv, kKey);
+  const mode_t umask = ::umask(022);
+  ::umask(umask);
+  struct Case {
+    const char* name;
+    const char* type;     // MND, or the job
+    const char* planted;  // file name in the output folder ("" for x.imp.tmp etc.)
+    std::function<void(const fs::path& planted, const fs::path& target)> plant;
+    int exit;
+    std::string logged;  // a log line that must be there, "" for none; @ is the planted path
+  } cases[] = {
+      {"temporary file is a link", "MND", "x.imp.tmp",
+       [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }, 0, ""},
+      {"temporary file is a pipe", "MND", "x.imp.tmp",
+       [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, 0, ""},
+      {"temporary file of another user", "MND", "x.imp.tmp",
+       [](const fs::path& p, const fs::path&) {
+         std::ofstream(p) << "planted\r\n";
+         fs::permissions(p, fs::perms::all);
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+         }
+       },
+       0, ""},
+      {"lock is a link", "MND", "x.imp.lock",
+       [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }, 99,
+       "Systemmeldung: Too many levels of symbolic links"},
+      {"lock is a folder", "MND", "x.imp.lock",
+       [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, 99,
+       "Systemmeldung: Is a directory"},
+      {"update file's temporary is a link", "ALLTYPESJOB001", "idstamm_upd.imp.tmp",
+       [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }, 0, ""},
+      {"job's lock is a link", "ALLTYPESJOB001", "sstkez_upd.lock",
+       [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }, 99,
+       "Systemmeldung: Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation inst(db->service());
+    ASSERT_TRUE(inst.ok);
+    const fs::path folder = inst.root.path() / "transfer";
+    fs::create_directories(folder);
+    const fs::path target = inst.root.path() / "target";
+    const bool job = std::string(c.type) != "MND";
+    const fs::path output = job ? folder : folder / "x.imp";
+    const fs::path planted = folder / c.planted;
+    // The run before left its file; the target holds what must stay.
+    const fs::path published = job ? folder / "idstamm_upd.imp" : output;
+    std::ofstream(published, std::ios::binary) << "previous\r\n";
+    if (c.exit == 0) std::ofstream(target, std::ios::binary) << "target\r\n";
+    c.plant(planted, target);
+    const auto [code, text] = inst.Run("'" + output.string() + "' " + c.type);
+    EXPECT_EQ(code, c.exit) << text;
+    // The target is neither written nor created.
+    if (c.exit == 0) {
+      EXPECT_EQ(Harness::ReadFile(target.string()), "target\r\n");
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    }
+    const fs::file_status status = fs::symlink_status(published);
+    ASSERT_TRUE(fs::is_regular_file(status));
+    if (c.exit == 0) {
+      EXPECT_NE(Harness::ReadFile(published.string()), "previous\r\n");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(TemporaryPath(published.string()))));
+      struct stat st {};
+      ASSERT_EQ(::stat(published.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, ::geteuid());
+      EXPECT_EQ(st.st_mode & 0777, 0666 & ~umask);
+    } else {
+      EXPECT_EQ(Harness::ReadFile(published.string()), "previous\r\n");
+    }
+    if (!c.logged.empty()) {
+      std::string expected = c.logged;
+      if (const auto at = expected.find('@'); at != std::string::npos) {
+        expected.replace(at, 1, planted.string());
+      }
+      const std::string log = Harness::ReadFile(inst.log.string());
+      EXPECT_NE(log.find(expected), std::string::npos) << log;
+    }
   }
 }
 

@@ -120,15 +120,17 @@ TEST_P(FileTypesTest, OutputThatCannotBeOpened) {
     EXPECT_EQ(call.Run(h), Result::kFileFailed);
     const char* format =
         call.update ? call.type->update->openFailFormat : call.type->openFailFormat;
-    // The reason follows the stated message.
+    // The reason follows the stated message, with the path that failed.
     EXPECT_EQ(h.messages, (std::vector<std::string>{Format(format, path.c_str()),
-                                                    "Systemmeldung: No such file or directory"}));
+                                                    "Systemmeldung: " + TemporaryPath(path) +
+                                                        ": No such file or directory"}));
     EXPECT_FALSE(std::filesystem::exists(path));
   }
 }
 
 // A write that fails at the n-th record, for every n: the writer reports the
-// file as failed, names it, and the records before stay whole.
+// file as failed and names it; a full file keeps the previous one in place,
+// an update file its records before the failure whole.
 TEST_P(FileTypesTest, WriteFaultAtEveryRecord) {
   for (const Call& call : Calls()) {
     SCOPED_TRACE(call.Name());
@@ -143,12 +145,18 @@ TEST_P(FileTypesTest, WriteFaultAtEveryRecord) {
       SCOPED_TRACE(n);
       Harness h(*db);
       const std::string path = call.Prepare(h);
+      if (!call.update) std::ofstream(path, std::ios::binary) << "previous\r\n";
       h.ctx.failWriteAfter = static_cast<int>(n);
       EXPECT_EQ(call.Run(h), Result::kFileFailed);
       ASSERT_GE(h.messages.size(), 2u);
       EXPECT_EQ(h.messages[h.messages.size() - 2],
                 "Schreiben der Datei " + path + " fehlgeschlagen");
       EXPECT_EQ(h.messages.back(), "Systemmeldung: No space left on device");
+      EXPECT_FALSE(std::filesystem::exists(TemporaryPath(path)));
+      if (!call.update) {
+        EXPECT_EQ(Harness::ReadFile(path), "previous\r\n");
+        continue;
+      }
       const std::vector<std::string> written = Lines(Harness::ReadFile(path));
       EXPECT_EQ(written, std::vector<std::string>(all.begin(), all.begin() + n));
     }
@@ -198,8 +206,9 @@ TEST_P(FileTypesTest, ControlCharactersInValuesBecomeBlanks) {
   }
 }
 
-// A disk that fills in the middle of a record: the file keeps its whole
-// records only, also for an update file that a later attempt appends to.
+// A disk that fills in the middle of a record: a full file is not put in
+// place; an update file keeps its whole records only, also when a later call
+// appends to it.
 TEST_P(FileTypesTest, DiskFullInTheMiddleOfARecord) {
   for (const Call& call : Calls()) {
     SCOPED_TRACE(call.Name());
@@ -220,7 +229,7 @@ TEST_P(FileTypesTest, DiskFullInTheMiddleOfARecord) {
     EXPECT_EQ(h.messages.back(), "Systemmeldung: No space left on device");
     const std::string kept = all.substr(0, whole * lineLength);
     if (!call.update) {
-      EXPECT_EQ(Harness::ReadFile(path), kept);
+      EXPECT_FALSE(std::filesystem::exists(path));
       continue;
     }
     // The retry appends after the failed attempt's whole record.

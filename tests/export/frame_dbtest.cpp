@@ -63,19 +63,19 @@ TEST_P(FrameTest, TenantLoopCases) {
     const char* name;
     std::vector<std::tuple<std::string, std::string, int>> tenants;  // number, schema, persons
     Result result;
-    std::string records;  // tenant numbers of the records, in order
+    std::string records;  // tenant numbers of the records, in order, of a complete file
   } cases[] = {
       {"no tenant", {}, Result::kDone, ""},
       {"two tenants", {{"1", "M001", 2}, {"2", "M002", 1}}, Result::kDone, "112"},
-      {"second schema missing", {{"1", "M001", 2}, {"2", "M002", -1}}, Result::kDbFailed, "11"},
+      {"second schema missing", {{"1", "M001", 2}, {"2", "M002", -1}}, Result::kDbFailed, ""},
       {"invalid schema name",
        {{"1", "M001", 1}, {"2", "M1; DROP TABLE X", -1}},
        Result::kDbFailed,
-       "1"},
+       ""},
       {"schema name too long",
        {{"1", "M001", 1}, {"2", "M23456789012345678901", -1}},
        Result::kDbFailed,
-       "1"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,11 +83,18 @@ TEST_P(FrameTest, TenantLoopCases) {
     for (const auto& [number, schema, persons] : c.tenants) AddTenant(number, schema, persons);
     Harness h(*db);
     const std::string path = h.Output("out.imp");
+    std::ofstream(path, std::ios::binary) << "previous\r\n";
     EXPECT_EQ(WriteFile(h.ctx, kPersons), c.result) << h.AllMessages();
-    std::string numbers;
     const std::string content = Harness::ReadFile(path);
-    for (std::size_t pos = 0; pos + 16 <= content.size(); pos += 16) numbers += content[pos];
-    EXPECT_EQ(numbers, c.records);
+    if (c.result == Result::kDone) {
+      std::string numbers;
+      for (std::size_t pos = 0; pos + 16 <= content.size(); pos += 16) numbers += content[pos];
+      EXPECT_EQ(numbers, c.records);
+    } else {
+      // A failed file is not put in place: the previous one stays.
+      EXPECT_EQ(content, "previous\r\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(TemporaryPath(path)));
     EXPECT_EQ(h.messages.back(),
               Format(c.result == Result::kDone ? "Import %s fertig." : "Import %s fehlgeschlagen.",
                      path.c_str()))
@@ -159,13 +166,17 @@ TEST_P(FrameTest, BatchOrder) {
       script = &run;
       Harness h(*db);
       const std::string path = h.Output("out.imp");
+      int written = 0;
+      h.ctx.afterWrite = [&](int count) { written = count; };
       EXPECT_EQ(WriteFile(h.ctx, type), c.result) << h.AllMessages();
       script = nullptr;
       EXPECT_EQ(run.events, sends ? c.sentEvents : c.events);
+      EXPECT_EQ(written, static_cast<int>(c.written.size()));
+      // A failed file is not put in place.
       std::string persons;
       const std::string content = Harness::ReadFile(path);
       for (std::size_t pos = 0; pos + 16 <= content.size(); pos += 16) persons += content[pos + 5];
-      EXPECT_EQ(persons, c.written);
+      EXPECT_EQ(persons, c.result == Result::kDone ? c.written : "");
     }
   }
 }
@@ -268,7 +279,8 @@ TEST_P(FrameTest, UpdateFileAppendsAcrossCallsAndFirstWriteFlag) {
   EXPECT_EQ(other.messages,
             (std::vector<std::string>{
                 "Oeffnen der Datei " + UpdatePath(other.ctx, "test_upd.imp") + " fehlgeschlagen",
-                "Systemmeldung: No such file or directory"}));
+                "Systemmeldung: " + TemporaryPath(UpdatePath(other.ctx, "test_upd.imp")) +
+                    ": No such file or directory"}));
 }
 
 // While a full file is written its path holds the previous file, whole; the
@@ -289,6 +301,19 @@ TEST_P(FrameTest, FullFileReplacedInOneStep) {
   EXPECT_EQ(seen, std::vector<std::string>(3, "previous file\r\n"));
   EXPECT_EQ(Harness::ReadFile(path), "1    1       x\r\n1    2       x\r\n1    3       x\r\n");
   EXPECT_FALSE(std::filesystem::exists(TemporaryPath(path)));
+}
+
+// A folder planted at the temporary file's name fails the file, names the
+// path that failed, and leaves the previous file.
+TEST_P(FrameTest, TemporaryFileThatIsAFolder) {
+  AddTenant("1", "M001", 1);
+  Harness h(*db);
+  const std::string path = h.Output("out.imp");
+  std::ofstream(path, std::ios::binary) << "previous\r\n";
+  std::filesystem::create_directory(TemporaryPath(path));
+  EXPECT_EQ(WriteFile(h.ctx, kPersons), Result::kFileFailed);
+  EXPECT_EQ(h.messages.back(), "Systemmeldung: " + TemporaryPath(path) + ": Is a directory");
+  EXPECT_EQ(Harness::ReadFile(path), "previous\r\n");
 }
 
 // Update files change when they are published: until then a reader sees the

@@ -256,6 +256,7 @@ Harness::Harness(TestDatabase& db) : session(log, pauser), ctx(log, session) {
   log.SetDebug(false);
   log.SetPaths((out.path() / "sstkez.log").string(), (out.path() / "sstkez.old").string());
   log.SetObserver([this](std::string_view m) { messages.emplace_back(m); });
+  ctx.beforeDiscard = [this](const std::string& temp) { discarded = ReadFile(temp); };
   db::ConnectionSettings settings;
   settings.service = db.service();
   session.set_settings(settings);

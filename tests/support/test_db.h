@@ -107,6 +107,9 @@ class Harness {
   ExportContext ctx;
   TempDir out;
   std::vector<std::string> messages;
+  // The records of the last full file that failed, which is not put in
+  // place (ExportContext::beforeDiscard).
+  std::string discarded;
 
   // Sets the output path to `name` in the output folder and returns it.
   std::string Output(const std::string& name);

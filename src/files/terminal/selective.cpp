@@ -150,6 +150,9 @@ std::string ZKOzurBKLSql() {
 }
 
 Result Fill_SelAswDnl(ExportContext& ctx, const std::string& jobKey) {
+  // Each attempt starts the update files from their state before the job.
+  DiscardUpdateFiles(ctx);
+  ctx.firstWrite = FirstWriteFlags{};
   // The job is read whole before its first row is processed. Streamed, so
   // that a row that cannot be read shows as a fetch error on every engine.
   std::vector<AswDnlRow> aswDnlRowList;
@@ -185,10 +188,11 @@ Result Fill_SelAswDnl(ExportContext& ctx, const std::string& jobKey) {
     result = ProcessRow(job, row);
     if (result != Result::kDone) break;
   }
-  // The update files change in one step at the end of the job, also of a
-  // failed one: a reader never sees a job half done or a partial record.
-  if (!PublishUpdateFiles(ctx) && result == Result::kDone) result = Result::kFileFailed;
+  // The update files change in one step at the end of a complete job: a
+  // reader never sees a job half done, and a failed one changes nothing.
+  if (result == Result::kDone && !PublishUpdateFiles(ctx)) result = Result::kFileFailed;
   if (result != Result::kDone) {
+    DiscardUpdateFiles(ctx);
     ctx.Log("Selektiver Import fehlgeschlagen.");
     return result;
   }

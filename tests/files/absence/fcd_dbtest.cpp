@@ -1,7 +1,10 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
+#include "export/output_file.h"
 #include "files/absence/fcd.h"
 #include "support/engine_test.h"
 #include "support/fixtures.h"
@@ -98,7 +101,9 @@ TEST_P(FcdTest, TenantsWithoutCodesAndSharedSchema) {
                                          Record("L0003", "3", "7", "A", "a", "T", "9"));
 }
 
-TEST_P(FcdTest, MissingTableInSecondTenantKeepsFirstTenantsRecords) {
+// The first tenant's record is written, but the failed file is not put in
+// place: the previous one stays.
+TEST_P(FcdTest, MissingTableInSecondTenantKeepsThePreviousFile) {
   AddTenant(*db, "L0001", "1", "M001");
   AddTenant(*db, "L0002", "2", "M002");
   AddTenant(*db, "L0003", "3", "M001");  // never reached
@@ -108,8 +113,13 @@ TEST_P(FcdTest, MissingTableInSecondTenantKeepsFirstTenantsRecords) {
   db->Exec("M002", "DROP TABLE Qvs131Fcd;");
   Harness h(*db);
   const std::string path = h.Output("fcd.imp");
+  std::ofstream(path, std::ios::binary) << "previous\r\n";
+  int written = 0;
+  h.ctx.afterWrite = [&](int count) { written = count; };
   EXPECT_EQ(WriteFile(h.ctx, fcd::kFileType), Result::kDbFailed);
-  EXPECT_EQ(Harness::ReadFile(path), Record("L0001", "1", "7", "A", "a", "T", "9"));
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(Harness::ReadFile(path), "previous\r\n");
+  EXPECT_FALSE(std::filesystem::exists(TemporaryPath(path)));
   EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenFcd(). RC: %ld", db::kTableMissing)))
       << h.AllMessages();
   EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -277,12 +278,15 @@ TEST_P(MdtTest, Failures) {
   db->CreateTenantSchema("M002");
   db->Exec("M002", "DROP TABLE QVS329ZTG;");
   {
-    // The second tenant lacks the day records: its open fails, the first
-    // tenant's line stays.
+    // The second tenant lacks the day records: its open fails after the
+    // first tenant's line, and the failed file is not put in place.
     Harness h(*db);
     const std::string path = h.Output("mdt.imp");
+    int written = 0;
+    h.ctx.afterWrite = [&](int count) { written = count; };
     EXPECT_EQ(WriteFile(h.ctx, mdt::kFileType), Result::kDbFailed);
-    EXPECT_EQ(Harness::ReadFile(path), On(Day(-3), "2").Text());
+    EXPECT_EQ(written, 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(h.messages.size(), 6u) << h.AllMessages();
     EXPECT_EQ(h.messages[2], "Schema: M002  Lizenz: L2  Mandant: 2");
     EXPECT_EQ(h.messages[3], Format("Fehler in Fkt. SQLOpenMdt(). RC: %ld", db::kTableMissing));

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -280,12 +281,15 @@ TEST_P(MstTest, Failures) {
   db->CreateTenantSchema("M002");
   db->Exec("M002", "DROP TABLE QVS382BVF;");
   {
-    // The second tenant lacks the absence table: its open fails, the first
-    // tenant's line stays.
+    // The second tenant lacks the absence table: its open fails after the
+    // first tenant's line, and the failed file is not put in place.
     Harness h(*db);
     const std::string path = h.Output("mst.imp");
+    int written = 0;
+    h.ctx.afterWrite = [&](int count) { written = count; };
     EXPECT_EQ(WriteFile(h.ctx, mst::kFileType), Result::kDbFailed);
-    EXPECT_EQ(Harness::ReadFile(path), Lines({With("1_4711")}));
+    EXPECT_EQ(written, 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(h.messages.size(), 6u) << h.AllMessages();
     EXPECT_EQ(h.messages[2], "Schema:M002 Lizenz:L2 Mandant:2");
     EXPECT_EQ(h.messages[3], Format("Fehler in Fkt. SQLOpenMst(). RC: %ld", db::kTableMissing));

@@ -116,7 +116,9 @@ class SaldoTest : public EngineTest {
     const std::string path = h.Output("saldo.imp");
     h.ctx.workDir = workDir;
     run.result = WriteFile(h.ctx, saldo::kFileType);
-    run.file = Harness::ReadFile(path);
+    // A failed file is not put in place: its records as written.
+    EXPECT_EQ(std::filesystem::exists(path), run.result == Result::kDone);
+    run.file = run.result == Result::kDone ? Harness::ReadFile(path) : h.discarded;
     for (std::size_t pos = 0; pos < run.file.size();) {
       const std::size_t end = run.file.find("\r\n", pos);
       if (end == std::string::npos) {

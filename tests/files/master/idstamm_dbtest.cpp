@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -278,8 +279,10 @@ TEST_P(IdStammTest, LookupErrorsFailTheFileAfterEarlierRecords) {
     EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. %s(). RC: %ld", c.message, db::kTooManyRows)))
         << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
-    // B1 and B3 stay; neither B6 nor the later tenant is written.
-    const std::vector<Summary> rows = Summarise(Harness::ReadFile(path));
+    // B1 and B3 were written; neither B6 nor the later tenant. The failed
+    // file is not put in place.
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const std::vector<Summary> rows = Summarise(h.discarded);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].badge, "B3");
     EXPECT_FALSE(h.Logged("Schema:M002 Lizenz:L0002 Mandant:2"));
@@ -369,7 +372,8 @@ TEST_P(IdStammTest, MissingTenantTables) {
     EXPECT_TRUE(
         h.LoggedWithEngineText(Format("Fehler in Fkt. SQLReadKst(). RC: %ld", db::kTableMissing)))
         << h.AllMessages();
-    EXPECT_EQ(Summarise(Harness::ReadFile(path)).size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Summarise(h.discarded).size(), 4u);
   }
   {
     // Without the persons table the badge query of that tenant fails.
@@ -380,7 +384,8 @@ TEST_P(IdStammTest, MissingTenantTables) {
     EXPECT_TRUE(h.Logged(Format("Fehler in Fkt. SQLOpenIDS(). RC: %ld", db::kTableMissing)))
         << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
-    EXPECT_EQ(Summarise(Harness::ReadFile(path)).size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Summarise(h.discarded).size(), 4u);
   }
 }
 

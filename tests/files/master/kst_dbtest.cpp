@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,8 @@ TEST_P(KstTest, FailuresKeepEarlierTenantsRecords) {
     Harness h(*db);
     const std::string path = h.Output("kst.imp");
     EXPECT_EQ(WriteFile(h.ctx, kst::kFileType), Result::kDbFailed);
-    EXPECT_EQ(Harness::ReadFile(path), Record("K", "1", "L0001", "7", "k", "k") + f.secondRecords);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(h.discarded, Record("K", "1", "L0001", "7", "k", "k") + f.secondRecords);
     EXPECT_TRUE(h.Logged(f.message)) << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
     EXPECT_FALSE(h.Logged("Schema:M001 Lizenz:L0003 Mandant:3"));

@@ -113,7 +113,8 @@ TEST_P(MndTest, FetchErrorKeepsTheRecordsBeforeIt) {
   EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
   // SQLite reads the distinct rows as it goes, so the first batch is written;
   // PostgreSQL sorts them all before the first fetch and fails there.
-  const std::string content = Harness::ReadFile(path);
+  const std::string content = h.discarded;
+  EXPECT_FALSE(std::filesystem::exists(path));
   if (sqlite) {
     EXPECT_GE(content.size(), 1000u * 132u);
   }

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,7 +153,10 @@ TEST_P(FtgTest, MissingTables) {
       EXPECT_TRUE(h.Logged(c.message)) << h.AllMessages();
       EXPECT_EQ(h.messages.back(), "Import " + path + " fehlgeschlagen.");
     }
-    EXPECT_EQ(Harness::ReadFile(path), expected);
+    // A failed file is not put in place: its records as written.
+    const bool done = c.result == Result::kDone;
+    EXPECT_EQ(std::filesystem::exists(path), done);
+    EXPECT_EQ(done ? Harness::ReadFile(path) : h.discarded, expected);
   }
 }
 

@@ -138,8 +138,9 @@ TEST_P(Mgsst20pTest, FailureInsideADay) {
       const Result result = update ? testing::WriteUpdate(h.ctx, mgsst20p::kFileType, "A1")
                                    : WriteFile(h.ctx, mgsst20p::kFileType);
       EXPECT_EQ(result, Result::kDbFailed);
+      // A full file that failed is not put in place.
       EXPECT_EQ(Harness::ReadFile(path),
-                Line("T1", "07", "1") + Line("T1", "07", "5", "Z1", "0730", "1200"));
+                update ? Line("T1", "07", "1") + Line("T1", "07", "5", "Z1", "0730", "1200") : "");
       ASSERT_GE(h.messages.size(), 2u);
       EXPECT_EQ(h.messages.at(h.messages.size() - 3)
                     .rfind("Fehler in Fkt. SQLOpenS20PUhrZeit(). RC: -", 0),

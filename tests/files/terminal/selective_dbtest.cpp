@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "export/frame.h"
+#include "export/output_file.h"
 #include "files/master/aswbkl.h"
 #include "files/master/idstamm.h"
 #include "files/terminal/mgsst20p.h"
@@ -211,9 +212,9 @@ TEST_P(SelectiveTest, UnknownTenantSkipsOnlyItsRow) {
 }
 
 // A writer whose file is blocked by a folder ends the job with its result at
-// its first call; nothing after it is called. The retry in the same process
-// appends after the failed attempt's records (the blocked file starts afresh).
-TEST_P(SelectiveTest, FailingWriterEndsTheJobAndTheRetryAppends) {
+// its first call; nothing after it is called, and no update file changes.
+// The retry in the same process starts every file afresh: each record once.
+TEST_P(SelectiveTest, FailingWriterEndsTheJobAndTheRetryStartsAfresh) {
   const Expected e = JobOverTwoTenants(*db);
   const struct {
     int blocked;  // index in kFiles
@@ -233,15 +234,10 @@ TEST_P(SelectiveTest, FailingWriterEndsTheJobAndTheRetryAppends) {
     ASSERT_GE(h.messages.size(), 2u);
     EXPECT_EQ(h.messages[h.messages.size() - 2], c.message) << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Selektiver Import fehlgeschlagen.");
-    // The files before the blocked one hold their first call's records; the
-    // ones after it were never opened.
     for (int file = 0; file < 5; ++file) {
-      if (file < c.blocked) {
-        EXPECT_EQ(Harness::ReadFile(FileIn(h, kFiles[file])), e.units[file].front())
-            << kFiles[file];
-      } else if (file > c.blocked) {
-        EXPECT_FALSE(std::filesystem::exists(FileIn(h, kFiles[file]))) << kFiles[file];
-      }
+      if (file == c.blocked) continue;
+      EXPECT_FALSE(std::filesystem::exists(FileIn(h, kFiles[file]))) << kFiles[file];
+      EXPECT_FALSE(std::filesystem::exists(TemporaryPath(FileIn(h, kFiles[file]))));
     }
 
     std::filesystem::remove(blocked);
@@ -249,8 +245,7 @@ TEST_P(SelectiveTest, FailingWriterEndsTheJobAndTheRetryAppends) {
     EXPECT_EQ(Fill_SelAswDnl(h.ctx, "JOBZWEIMANDANT"), Result::kDone) << h.AllMessages();
     EXPECT_EQ(h.messages.back(), "Selektiver Import fertig.");
     for (int file = 0; file < 5; ++file) {
-      const std::string before = file < c.blocked ? e.units[file].front() : "";
-      EXPECT_EQ(Harness::ReadFile(FileIn(h, kFiles[file])), before + e.Whole(file)) << kFiles[file];
+      EXPECT_EQ(Harness::ReadFile(FileIn(h, kFiles[file])), e.Whole(file)) << kFiles[file];
     }
   }
 }
@@ -301,9 +296,7 @@ INSERT INTO QVSASWDNL (DNLKEY, DNLLFD, DNLMND, DNLLIZ, DNLASW) VALUES
   EXPECT_TRUE(h.Logged(Format("Fehler bei SQLOpenQvsAswDnl! RC: %ld", db::kTableMissing)))
       << h.AllMessages();
   EXPECT_EQ(h.messages.back(), "Selektiver Import fehlgeschlagen.");
-  EXPECT_EQ(Harness::ReadFile(FileIn(h, "idstamm_upd.imp")), e.units[0].front());
-  EXPECT_EQ(Harness::ReadFile(FileIn(h, "aswbkl_upd.imp")), e.units[1].front());
-  EXPECT_FALSE(std::filesystem::exists(FileIn(h, "mgsst20p_upd.imp")));
+  for (const char* file : kFiles) EXPECT_FALSE(std::filesystem::exists(FileIn(h, file))) << file;
 }
 
 // A job whose rows cannot all be read is not processed at all, although its

@@ -127,7 +127,8 @@ TEST_P(TerminalUpdateTest, MissingTableFailsTheOpenWithTheWritersMessage) {
       const char* message = update ? t.updateOpenQuery : t.fullOpenQuery;
       EXPECT_TRUE(h.Logged(Format(message, db::kTableMissing))) << h.AllMessages();
       EXPECT_FALSE(h.Logged("Import " + path + " fehlgeschlagen."));
-      EXPECT_TRUE(std::filesystem::exists(path));
+      // A full file that failed is not put in place; an update file holds no record.
+      EXPECT_EQ(std::filesystem::exists(path), update);
       EXPECT_EQ(Harness::ReadFile(path), "");
     }
   }
