@@ -1,3 +1,4 @@
+#include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
@@ -21,6 +22,16 @@ int main(int argc, char** argv) {
   // runs the one-by-one statements (the files stay the same, only slower).
   const char* reference = std::getenv("SSTKEZ_REFERENCE_MODE");
   session.connection().SetReference(reference != nullptr && std::string_view(reference) == "1");
+  // Seconds a statement waits for a lock another session holds; a value
+  // that is no whole number of seconds leaves the default.
+  if (const char* timeout = std::getenv("SSTKEZ_LOCK_TIMEOUT")) {
+    int seconds = 0;
+    const std::string_view text(timeout);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error == std::errc() && end == text.data() + text.size() && seconds >= 0) {
+      session.connection().SetLockTimeout(seconds);
+    }
+  }
   sstkez::ExportContext ctx(log, session);
   return sstkez::RunControl(args, ctx, pauser, sstkez::DefaultDispatch(), std::cout);
 }

@@ -147,6 +147,13 @@ class Backend {
   virtual bool KeepsPrepared() const { return false; }
 
   std::unique_ptr<soci::session> session;
+  // Seconds a statement of the session waits for a lock another session
+  // holds (0: no bound); set before Connect, which applies it.
+  int lockTimeout = kDefaultLockTimeout;
+  // The bound in milliseconds for an engine whose 0 means "do not wait".
+  int BusyTimeoutMs() const {
+    return lockTimeout > 0 && lockTimeout < 2000000 ? lockTimeout * 1000 : 2000000000;
+  }
 };
 
 std::unique_ptr<Backend> MakeSqliteBackend();

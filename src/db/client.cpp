@@ -320,6 +320,7 @@ Status Connection::Connect(const std::string& user, const std::string& password,
   } else {
     return Failed(kBadConnectSetting, "no database service name configured");
   }
+  impl_->backend->lockTimeout = lockTimeout_;
   Status status = Guard([&] { return impl_->backend->Connect(user, password, target); });
   if (status.ok()) {
     // Known now: over ODBC the engine is the one the driver reached.

@@ -134,6 +134,9 @@ class Query {
   unsigned generation_ = 0;
 };
 
+// Seconds a statement waits for a lock before it fails, unless set otherwise.
+inline constexpr int kDefaultLockTimeout = 120;
+
 class Connection {
  public:
   Connection();
@@ -162,6 +165,12 @@ class Connection {
   // Puts the dialect into the reference mode (see Dialect) or out of it: at
   // once when connected, and at every later connect and reconnect.
   void SetReference(bool reference);
+
+  // The longest a statement waits for a lock another session holds, in
+  // seconds (0: no bound): PostgreSQL's lock_timeout, SQLite's busy timeout,
+  // the ODBC query timeout. Applied at every later connect and reconnect; an
+  // expired wait fails the statement with the engine's error.
+  void SetLockTimeout(int seconds) { lockTimeout_ = seconds; }
 
   // Makes `schema` current (SQLite: attaches its file; PostgreSQL:
   // search_path). A name that is not a plain identifier is refused with
@@ -194,6 +203,7 @@ class Connection {
   std::unique_ptr<Impl> impl_;
   Dialect dialect_{Engine::kSqlite};
   bool reference_ = false;
+  int lockTimeout_ = kDefaultLockTimeout;
   std::string currentSchema_;
   unsigned generation_ = 1;
 };

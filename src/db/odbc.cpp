@@ -198,7 +198,7 @@ std::size_t Batch(const Stmt& s) {
 
 // What each driver needs so that results stream and texts arrive whole; set
 // only where the connection string does not say otherwise.
-std::vector<std::pair<std::string, std::string>> DriverOptions(Engine engine) {
+std::vector<std::pair<std::string, std::string>> DriverOptions(Engine engine, int busyTimeoutMs) {
   switch (engine) {
     case Engine::kPostgresql:
       // Without declare-fetch psqlODBC reads every result whole; text
@@ -210,8 +210,9 @@ std::vector<std::pair<std::string, std::string>> DriverOptions(Engine engine) {
               {"TextAsLongVarchar", "0"},
               {"MaxVarcharSize", Format("%zu", kUnboundedChars)}};
     case Engine::kSqlite:
-      // Without StepAPI the SQLite driver reads every result whole.
-      return {{"StepAPI", "1"}};
+      // Without StepAPI the SQLite driver reads every result whole. Timeout:
+      // its busy timeout (milliseconds), the bound of a lock wait.
+      return {{"StepAPI", "1"}, {"Timeout", Format("%d", busyTimeoutMs)}};
     case Engine::kOracle:
       break;
   }
@@ -357,7 +358,7 @@ class OdbcBackend : public Backend {
     // Options that only the connected driver's kind tells: connect again
     // with the missing ones.
     std::string tuned = conn;
-    for (const auto& [key, value] : DriverOptions(engine_)) {
+    for (const auto& [key, value] : DriverOptions(engine_, BusyTimeoutMs())) {
       if (!OdbcHasAttribute(tuned, key)) tuned = AppendOdbcAttribute(tuned, key, value);
     }
     if (tuned != conn) {
@@ -366,6 +367,14 @@ class OdbcBackend : public Backend {
       engine_ = ProductEngine();
     }
     if (engine_ == Engine::kSqlite) AttachSystemFile();
+    // The engine's own bound of a lock wait where it has one, so that a long
+    // read is not cut short; on Oracle every statement's query timeout.
+    if (engine_ == Engine::kPostgresql) {
+      *session << "SET lock_timeout = " + std::to_string(lockTimeout * 1000LL);
+    } else if (engine_ == Engine::kOracle) {
+      SQLSetConnectAttr(Odbc()->hdbc_, SQL_ATTR_QUERY_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(lockTimeout)), 0);
+    }
     connecting_ = false;
     lost_ = false;
     return kOk;

@@ -104,6 +104,7 @@ class PostgresqlBackend : public Backend {
     PQsetNoticeProcessor(
         Conn(), [](void*, const char*) {}, nullptr);
     *session << "SET client_encoding TO 'UTF8'";
+    *session << "SET lock_timeout = " + std::to_string(lockTimeout * 1000LL);
     return kOk;
   }
 

@@ -100,6 +100,7 @@ class SqliteBackend : public Backend {
     static const int threading = sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
     (void)threading;
     session = std::make_unique<soci::session>(*soci::factory_sqlite3(), "db=:memory: timeout=30");
+    sqlite3_busy_timeout(Db(), BusyTimeoutMs());
     *session << "ATTACH DATABASE :b0 AS qvsystem", soci::use(system);
     // 4 MiB of page cache per attached file: a streaming read and the
     // batched lookups need no more (measured at 50,000 badges: every file

@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "app/run_control.h"
 #include "base/text.h"
 #include "db/client.h"
@@ -52,6 +54,28 @@ TEST_P(ClientTest, FetchStatuses) {
   ASSERT_EQ(q.Open(), db::kOk);
   EXPECT_EQ(q.Fetch(row), db::kOk);
   EXPECT_EQ(row[0].text, "A");
+}
+
+// A statement waits a bounded time for a lock another session holds, then
+// fails with the engine's error like any other.
+TEST_P(ClientTest, LockWaitIsBounded) {
+  Harness h(*db);
+  h.ctx.db().SetLockTimeout(1);
+  ASSERT_EQ(h.session.dbConnect("", "", db->service(), "QVSYSTEM"), db::kOk);
+  db->HoldLock("QVS110LIZ");
+  const auto start = std::chrono::steady_clock::now();
+  double version = 0;
+  const db::Status status = h.session.SQLReadProductVersion("A%", version);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  db->ReleaseLock();
+  EXPECT_TRUE(status.IsError()) << status;
+  EXPECT_FALSE(status.message().empty());
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  // The next connection reads again.
+  ASSERT_EQ(h.session.dbConnect("", "", db->service(), "QVSYSTEM"), db::kOk);
+  EXPECT_EQ(h.session.SQLReadProductVersion("A%", version), db::kOk);
+  EXPECT_EQ(version, 1);
 }
 
 TEST_P(ClientTest, SingleRowQueriesAndBinds) {

@@ -176,8 +176,24 @@ class SqliteDatabase : public TestDatabase {
 
   void Admin(const std::string& sql) override { Exec("QVSYSTEM", sql); }
 
+  ~SqliteDatabase() override { ReleaseLock(); }
+
+  void HoldLock(const std::string& /*table*/) override {
+    ReleaseLock();
+    const std::string file = (dir_.path() / "QVSYSTEM.db").string();
+    ASSERT_EQ(sqlite3_open(file.c_str(), &lock_), SQLITE_OK) << file;
+    ASSERT_EQ(sqlite3_exec(lock_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void ReleaseLock() override {
+    if (lock_ == nullptr) return;
+    sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock_);
+    lock_ = nullptr;
+  }
+
  private:
   TempDir dir_;
+  sqlite3* lock_ = nullptr;
 };
 
 class PostgresDatabase : public TestDatabase {
@@ -220,6 +236,11 @@ class PostgresDatabase : public TestDatabase {
   }
 
   void Admin(const std::string& sql) override { Run(base_ + " dbname=" + name_, sql); }
+
+  void HoldLock(const std::string& table) override {
+    Exec("QVSYSTEM", "BEGIN; LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE;");
+  }
+  void ReleaseLock() override { Exec("QVSYSTEM", "COMMIT;"); }
 
  private:
   static void Check(PGconn* conn, const std::string& sql) {

@@ -73,6 +73,12 @@ class TestDatabase {
   // connection on PostgreSQL).
   virtual void Admin(const std::string& sql) = 0;
 
+  // Holds a lock that every other session's read of QVSYSTEM's `table`
+  // waits for (PostgreSQL: ACCESS EXCLUSIVE in an open transaction; SQLite:
+  // an exclusive transaction on the file), until ReleaseLock.
+  virtual void HoldLock(const std::string& table) = 0;
+  virtual void ReleaseLock() = 0;
+
  protected:
   explicit TestDatabase(EngineKind kind) : kind_(kind) {}
   EngineKind kind_;
