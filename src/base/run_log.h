@@ -11,6 +11,7 @@ namespace sstkez {
 inline constexpr std::uintmax_t kLogRotationLimit = 10485760;  // 10 MiB
 inline constexpr std::size_t kLogLineCapacity = 551;           // time stamp, blank, message
 inline constexpr std::size_t kLogMessageCapacity = 531;
+inline constexpr int kLogLockWaitMs = 2000;  // then the line is appended without rotating
 
 class RunLog {
  public:
@@ -22,12 +23,16 @@ class RunLog {
 
   // Debug mode: prints the message and a line feed to standard output; no file
   // is touched. Otherwise appends "YYYY-MM-DD HH:MM:SS message" and CR LF to the
-  // log file and rotates it once it has grown past kLogRotationLimit. A log
-  // that cannot be opened loses the message silently. Messages longer than
-  // kLogMessageCapacity are cut.
+  // log file and rotates it once it has grown past kLogRotationLimit; the
+  // append and the rotation hold the lock file beside the log, so that runs
+  // at once never rotate twice. A log that cannot be opened gets the line on
+  // standard error instead. Messages longer than kLogMessageCapacity are cut;
+  // control characters (a value's line break) are written as blanks, so that
+  // a message stays one line.
   void WriteLog(std::string_view message);
 
-  // Test hook: sees every message as passed (after cutting), in both modes.
+  // Test hook: sees every message as written (cut, control characters
+  // blanked), in both modes.
   void SetObserver(std::function<void(std::string_view)> observer) {
     observer_ = std::move(observer);
   }

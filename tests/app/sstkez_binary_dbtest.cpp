@@ -423,6 +423,24 @@ TEST_P(BinaryTest, HostileOutputFolder) {
   }
 }
 
+// Neither the output's folder nor the log's: the run fails at once and says
+// why on standard error.
+TEST_P(BinaryTest, NoLogFolderReportsOnStandardError) {
+  if (ToolUnderTest().windows) GTEST_SKIP() << "standard error of the POSIX host";
+  ScopedEnv key(kCipherKeyEnv, kKey);
+  Installation inst(db->service());
+  ASSERT_TRUE(inst.ok);
+  fs::remove_all(inst.log.parent_path());
+  const fs::path output = inst.root.path() / "missing" / "x.imp";
+  const auto [code, text] = inst.Run("'" + output.string() + "' MND", true);
+  EXPECT_EQ(code, 99);
+  EXPECT_NE(text.find("Die Sperrdatei " + output.string() +
+                      ".lock kann nicht angelegt oder gesperrt werden."),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Systemmeldung: No such file or directory"), std::string::npos) << text;
+}
+
 SSTKEZ_ON_ALL_ENGINES(BinaryTest);
 
 }  // namespace
