@@ -1,6 +1,7 @@
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -14,24 +15,33 @@
 
 int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   sstkez::RunLog log;
-  sstkez::SleepPauser pauser;
-  sstkez::db::Session session(log, pauser);
-  // A diagnostic setting: "1" turns every fast path off, so that each row
-  // runs the one-by-one statements (the files stay the same, only slower).
-  const char* reference = std::getenv("SSTKEZ_REFERENCE_MODE");
-  session.connection().SetReference(reference != nullptr && std::string_view(reference) == "1");
-  // Seconds a statement waits for a lock another session holds; a value
-  // that is no whole number of seconds leaves the default.
-  if (const char* timeout = std::getenv("SSTKEZ_LOCK_TIMEOUT")) {
-    int seconds = 0;
-    const std::string_view text(timeout);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error == std::errc() && end == text.data() + text.size() && seconds >= 0) {
-      session.connection().SetLockTimeout(seconds);
+  // No exception leaves the tool: a failure it did not foresee still ends
+  // the run with 99 and its reason (on standard error when no log is set).
+  try {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    sstkez::SleepPauser pauser;
+    sstkez::db::Session session(log, pauser);
+    // A diagnostic setting: "1" turns every fast path off, so that each row
+    // runs the one-by-one statements (the files stay the same, only slower).
+    const char* reference = std::getenv("SSTKEZ_REFERENCE_MODE");
+    session.connection().SetReference(reference != nullptr && std::string_view(reference) == "1");
+    // Seconds a statement waits for a lock another session holds; a value
+    // that is no whole number of seconds leaves the default.
+    if (const char* timeout = std::getenv("SSTKEZ_LOCK_TIMEOUT")) {
+      int seconds = 0;
+      const std::string_view text(timeout);
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+      if (error == std::errc() && end == text.data() + text.size() && seconds >= 0) {
+        session.connection().SetLockTimeout(seconds);
+      }
     }
+    sstkez::ExportContext ctx(log, session);
+    return sstkez::RunControl(args, ctx, pauser, sstkez::DefaultDispatch(), std::cout);
+  } catch (const std::exception& e) {
+    log.WriteLog(std::string("Abbruch: ") + e.what());
+  } catch (...) {
+    log.WriteLog("Abbruch: unbekannter Fehler");
   }
-  sstkez::ExportContext ctx(log, session);
-  return sstkez::RunControl(args, ctx, pauser, sstkez::DefaultDispatch(), std::cout);
+  return sstkez::kExitFailed;
 }

@@ -1,7 +1,10 @@
 #include "base/ini_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,11 +22,21 @@ constexpr std::size_t kNumberCapacity = 11;
 constexpr std::size_t kDigitsPerBlock = 16;
 static_assert(kMaxIniValueLength == kFieldCapacity / kDigitsPerBlock * 8);
 
-std::optional<std::string> LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+// The file's bytes; nullopt, with the system's reason in `failure` when
+// given, when it cannot be read whole (missing, a folder, no permission).
+std::optional<std::string> LoadFile(const std::string& path, std::string* failure = nullptr) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string content;
+  bool ok = file != nullptr;
+  if (ok) {
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+      content.append(chunk, n);
+    ok = std::ferror(file) == 0;
+  }
+  if (!ok && failure != nullptr) *failure = path + ": " + std::strerror(errno);
+  if (file != nullptr) std::fclose(file);
+  if (!ok) return std::nullopt;
   return content;
 }
 
@@ -156,13 +169,19 @@ void InitFromText(BlowfishSchedule& schedule, std::string_view key) {
 
 }  // namespace
 
-std::optional<std::string> ReadIniCipherKey() {
+std::string IniFileReadFailure(const std::string& path) {
+  std::string failure;
+  LoadFile(path, &failure);
+  return failure;
+}
+
+std::optional<std::string> ReadIniCipherKey(std::string* failure) {
   if (const char* key = std::getenv(kCipherKeyEnv); key != nullptr && *key != '\0') {
     return std::string(key);
   }
   const char* keyFile = std::getenv(kCipherKeyFileEnv);
   if (keyFile == nullptr || *keyFile == '\0') return std::nullopt;
-  const auto content = LoadFile(keyFile);
+  const auto content = LoadFile(keyFile, failure);
   if (!content) return std::nullopt;
   std::string key = content->substr(0, content->find('\n'));
   if (!key.empty() && key.back() == '\r') key.pop_back();
@@ -182,8 +201,10 @@ std::size_t HexToBytes(std::string_view text, std::size_t digitCount, unsigned c
   return pairs;
 }
 
-std::string DecryptIniValue(std::string_view hex, std::string_view key,
-                            BlowfishSchedule& schedule) {
+namespace {
+
+// Every decrypted byte, padding included.
+std::string DecryptBlocks(std::string_view hex, std::string_view key, BlowfishSchedule& schedule) {
   InitFromText(schedule, key);
   std::string plain;
   for (std::size_t start = 0; start + kDigitsPerBlock <= hex.size(); start += kDigitsPerBlock) {
@@ -197,8 +218,25 @@ std::string DecryptIniValue(std::string_view hex, std::string_view key,
     plain.append(reinterpret_cast<const char*>(block), sizeof block);
   }
   BlowfishWipe(schedule);
+  return plain;
+}
+
+}  // namespace
+
+std::string DecryptIniValue(std::string_view hex, std::string_view key,
+                            BlowfishSchedule& schedule) {
+  std::string plain = DecryptBlocks(hex, key, schedule);
   plain.erase(std::min(plain.find('\0'), plain.size()));
   return plain;
+}
+
+bool PlausibleIniValue(std::string_view hex, std::string_view key, BlowfishSchedule& schedule) {
+  const std::string plain = DecryptBlocks(hex, key, schedule);
+  const std::size_t end = std::min(plain.find('\0'), plain.size());
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; };
+  return std::none_of(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(end), control) &&
+         std::all_of(plain.begin() + static_cast<std::ptrdiff_t>(end), plain.end(),
+                     [](char c) { return c == '\0'; });
 }
 
 std::string EncryptIniValue(std::string_view plain, std::string_view key,
@@ -237,6 +275,7 @@ IniEntry ReadIniEntry(std::string_view section, std::string_view key, std::int32
     if (!second) return IniEntry{};
     IniEntry entry = ParseRecord(first->text, second->text);
     if (entry.section == section || entry.key == key || entry.number == number) {
+      entry.plausible = PlausibleIniValue(entry.value, cipherKey, schedule);
       entry.value = DecryptIniValue(entry.value, cipherKey, schedule);
       entry.matched = true;
       return entry;

@@ -27,15 +27,26 @@ inline constexpr std::size_t kMaxIniValueLength = 96;
 struct IniEntry {
   std::string section;  // at most 200 characters
   std::int32_t number = 0;
-  std::string key;       // at most 200 characters
-  std::string value;     // decrypted after a match; empty when nothing matched
-  bool matched = false;  // a record answered the lookup
+  std::string key;        // at most 200 characters
+  std::string value;      // decrypted after a match; empty when nothing matched
+  bool matched = false;   // a record answered the lookup
+  bool plausible = true;  // the value decrypted as a right key decrypts it (PlausibleIniValue)
 };
 
 // Reads the cipher key: SSTKEZ_INI_CIPHER_KEY, else the first line (without
 // line end) of the file named by SSTKEZ_INI_CIPHER_KEY_FILE. Returns nullopt
-// when neither yields a key.
-std::optional<std::string> ReadIniCipherKey();
+// when neither yields a key; `failure`, when given, then gets the key file's
+// path and the system's reason if the file cannot be read.
+std::optional<std::string> ReadIniCipherKey(std::string* failure = nullptr);
+
+// "<path>: <reason>" when the file at `path` cannot be read whole (missing,
+// a folder, no permission), else "".
+std::string IniFileReadFailure(const std::string& path);
+
+// Whether the digits `hex` decrypt with `key` to what a value encrypted with
+// that key gives: text without control characters, followed by zero bytes
+// only. A wrong key gives random bytes, which seldom pass. Wipes `schedule`.
+bool PlausibleIniValue(std::string_view hex, std::string_view key, BlowfishSchedule& schedule);
 
 // Converts `digitCount / 2` digit pairs of `text` into `out` (never reading
 // beyond the text: `digitCount` is cut to its length); returns the number of

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "base/ini_file.h"
 #include "base/pause.h"
@@ -31,16 +30,33 @@ void Session::LogFailure(const std::string& message, const Status& status) {
 
 Status Session::OpenDbSession() {
   settings_ = ConnectionSettings{};
-  const std::optional<std::string> key = ReadIniCipherKey();
+  std::string keyFailure;
+  const std::optional<std::string> key = ReadIniCipherKey(&keyFailure);
   if (!key) {
     log_.WriteLog(Format("Schluessel fuer die Konfigurationsdatei fehlt (%s oder %s nicht gesetzt)",
                          kCipherKeyEnv, kCipherKeyFileEnv));
+    if (!keyFailure.empty()) log_.WriteLog("Systemmeldung: " + keyFailure);
   }
   const std::string cipherKey = key.value_or("");
+  bool plausible = true;
   auto lookup = [&](std::string_view name) {
-    return ReadIniEntry("", name, 0, iniPath_, cipherKey, schedule_).value;
+    IniEntry entry = ReadIniEntry("", name, 0, iniPath_, cipherKey, schedule_);
+    plausible = plausible && entry.plausible;
+    return entry.value;
   };
   std::string service = lookup("NET8");
+  std::string user = lookup("LOGIN");
+  std::string password = lookup("PASS");
+  // A wrong key gives random bytes, which must not pass for a service name.
+  if (key && !plausible) {
+    log_.WriteLog(
+        Format("Die Werte der Konfigurationsdatei %s lassen sich mit dem angegebenen "
+               "Schluessel nicht entschluesseln",
+               iniPath_.c_str()));
+    service.clear();
+    user.clear();
+    password.clear();
+  }
   if (!service.empty() && service.size() <= kSettingLimit) settings_.service = service;
   if (IsOracleService(settings_.service)) {
     const char* driver = std::getenv(kOracleOdbcDriverSetting);
@@ -49,8 +65,8 @@ Status Session::OpenDbSession() {
           Format("ODBC-Treiber fuer Oracle fehlt (%s nicht gesetzt)", kOracleOdbcDriverSetting));
     }
   }
-  settings_.user = lookup("LOGIN").substr(0, kSettingLimit);
-  settings_.password = lookup("PASS").substr(0, kSettingLimit);
+  settings_.user = user.substr(0, kSettingLimit);
+  settings_.password = password.substr(0, kSettingLimit);
 
   const Status status =
       dbConnect(settings_.user, settings_.password, settings_.service, "QVSYSTEM");
@@ -59,9 +75,8 @@ Status Session::OpenDbSession() {
         Format("Datenbankverbindung fehlgeschlagen, Fehler: %d", static_cast<int>(status.code())),
         status);
     // Settings that are missing because the file cannot be read say why.
-    std::ifstream probe(iniPath_, std::ios::binary);
-    if (!probe) {
-      log_.WriteLog("Systemmeldung: " + iniPath_ + ": " + std::strerror(errno));
+    if (const std::string failure = IniFileReadFailure(iniPath_); !failure.empty()) {
+      log_.WriteLog("Systemmeldung: " + failure);
     }
   }
   return status;

@@ -233,6 +233,10 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
        "Systemmeldung: @: No such file or directory"},
       {"connect text too long", kKey, false, false, std::string(90, 'u'), db::kBadConnectSetting,
        "Datenbankmeldung: connect text too long: user, password and service name take "},
+      {"configuration file is a folder", kKey, false, true, "", db::kBadConnectSetting,
+       "Systemmeldung: @: Is a directory", true},
+      {"key file is a folder", nullptr, false, false, "", db::kBadConnectSetting,
+       "Systemmeldung: @.key: Is a directory", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
