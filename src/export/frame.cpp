@@ -310,8 +310,10 @@ bool SwitchTenant(ExportContext& ctx, const TenantRow& tenant) {
   if (tenant.schema.size() > kSchemaNameLimit || !db::IsPlainIdentifier(tenant.schema)) {
     return false;
   }
-  // A failed switch shows through the errors of the writer's queries.
-  (void)ctx.session.dbSetSchema(tenant.schema);
+  // A failed switch is logged with the engine's reason; the writer's
+  // queries then fail on their own.
+  const db::Status switched = ctx.session.dbSetSchema(tenant.schema);
+  if (!switched.ok()) LogStatus(ctx, "Fehler in Fkt. dbSetSchema(). RC: %ld", switched);
   ctx.current.licence = Cut(tenant.licence, kTenantValueLimit);
   ctx.current.number = Cut(tenant.number, kTenantValueLimit);
   ctx.current.schema = tenant.schema;

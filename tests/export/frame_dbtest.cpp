@@ -239,6 +239,18 @@ TEST_P(FrameTest, JoinedCursorOrThePlainOne) {
   }
 }
 
+// A tenant schema that cannot be made current (missing, or its SQLite file
+// missing) is logged where the switch fails, with the engine's reason.
+TEST_P(FrameTest, FailedSchemaSwitchIsLogged) {
+  AddTenant("1", "M001", -1);
+  Harness h(*db);
+  h.Output("out.imp");
+  EXPECT_EQ(WriteFile(h.ctx, kPersons), Result::kDbFailed);
+  EXPECT_TRUE(h.LoggedWithEngineText(
+      Format("Fehler in Fkt. dbSetSchema(). RC: %ld", db::kInvalidSchemaName)))
+      << h.AllMessages();
+}
+
 TEST_P(FrameTest, InvalidSchemaNameNeverReachesSql) {
   AddTenant("1", "M1; DROP TABLE QVS112MND", -1);
   Harness h(*db);
