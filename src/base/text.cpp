@@ -60,6 +60,21 @@ std::string MaskSecrets(std::string_view text) {
     return i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1]));
   };
   while (i < text.size()) {
+    if (text.compare(i, 3, "://") == 0) {
+      // A URI's user part: "user:password@" before the host.
+      out.append("://");
+      i += 3;
+      const std::size_t end = text.find_first_of("/?# \t", i);
+      const std::size_t at = text.rfind('@', end == std::string_view::npos ? text.size() : end);
+      if (at != std::string_view::npos && at >= i) {
+        const std::size_t colon = text.find(':', i);
+        if (colon < at) {
+          out.append(text.substr(i, colon + 1 - i)).append("***");
+          i = at;
+        }
+      }
+      continue;
+    }
     std::size_t nameLength = 0;
     if (startsHere("password=")) nameLength = 9;
     if (startsHere("pwd=")) nameLength = 4;

@@ -28,7 +28,8 @@ void TrimRight(std::string& text);
 
 // `text` with the value of every "password=" and "pwd=" setting (any case)
 // replaced by "***": up to the next blank, ";" or "&", a quoted value ('...')
-// or a braced value ({...}) whole. For connection strings that may be logged.
+// or a braced value ({...}) whole; likewise the password of a URI's user
+// part ("scheme://user:***@host"). For connection strings that may be logged.
 std::string MaskSecrets(std::string_view text);
 
 // Cuts a text to at most `capacity` characters (bytes).

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -94,10 +96,36 @@ class PostgresqlBackend : public Backend {
       std::string sep = conninfo.find('?') == std::string::npos ? "?" : "&";
       if (!user.empty()) conninfo += sep + "user=" + PercentEncode(user), sep = "&";
       if (!password.empty()) conninfo += sep + "password=" + PercentEncode(password);
-    } else {
-      if (!user.empty()) conninfo += " user=" + QuoteLibpq(user);
-      if (!password.empty()) conninfo += " password=" + QuoteLibpq(password);
     }
+    // SOCI splits a key=value text at blanks, quoted values too: a value
+    // with a blank reaches libpq through its environment setting instead,
+    // for this connect only.
+    std::vector<std::pair<const char*, std::optional<std::string>>> replaced;
+    const auto add = [&](const char* key, const char* variable, const std::string& value) {
+      if (uri || value.empty()) return;
+      if (value.find_first_of(" \t") == std::string::npos) {
+        conninfo += std::string(" ") + key + "=" + QuoteLibpq(value);
+        return;
+      }
+      const char* before = std::getenv(variable);
+      replaced.emplace_back(variable,
+                            before != nullptr ? std::optional<std::string>(before) : std::nullopt);
+      ::setenv(variable, value.c_str(), 1);
+    };
+    add("user", "PGUSER", user);
+    add("password", "PGPASSWORD", password);
+    struct Restore {
+      decltype(replaced)& settings;
+      ~Restore() {
+        for (const auto& [name, value] : settings) {
+          if (value) {
+            ::setenv(name, value->c_str(), 1);
+          } else {
+            ::unsetenv(name);
+          }
+        }
+      }
+    } restore{replaced};
     session = std::make_unique<soci::session>(*soci::factory_postgresql(), conninfo);
     // The server's notices ("terminating connection ...") would go to
     // standard error; the errors that matter reach the log with their status.

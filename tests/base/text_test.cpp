@@ -55,6 +55,13 @@ TEST(MaskSecretsTest, PasswordSettingsOnly) {
        "password authentication failed for user \"postgres\""},
       {"mypassword=1", "mypassword=1"},
       {"password=", "password=***"},
+      // A URI's user part.
+      {"postgresql://user:secret@host/db", "postgresql://user:***@host/db"},
+      {"NET8 postgres://u:p%40ss@h:5432/db?sslmode=off x",
+       "NET8 postgres://u:***@h:5432/db?sslmode=off x"},
+      {"postgresql://user@host/db", "postgresql://user@host/db"},
+      {"postgresql://host:5432/db", "postgresql://host:5432/db"},
+      {"http://h/a@b:c", "http://h/a@b:c"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskSecrets(c.text), c.masked) << c.text;
 }

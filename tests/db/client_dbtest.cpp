@@ -78,6 +78,17 @@ TEST_P(ClientTest, LockWaitIsBounded) {
   EXPECT_EQ(version, 1);
 }
 
+// User and password values with blanks and quotes reach the engine whole,
+// whatever the form of the service text.
+TEST_P(ClientTest, ConnectValuesWithBlanks) {
+  if (GetParam() != EngineKind::kPostgres) GTEST_SKIP() << "user and password reach PostgreSQL";
+  db->Admin("DROP ROLE IF EXISTS \"qv user\"");
+  db->Admin("CREATE ROLE \"qv user\" LOGIN PASSWORD 'pa s\\s''x'");
+  db::Connection c;
+  const db::Status status = c.Connect("qv user", "pa s\\s'x", db->service());
+  EXPECT_EQ(status, db::kOk) << status.message();
+}
+
 TEST_P(ClientTest, SingleRowQueriesAndBinds) {
   Harness h(*db);
   db::Query q;
