@@ -5,7 +5,8 @@
 #   scripts/bench.sh [-n BADGES] [-k RUNS] [-e ENGINES] [-t TYPES] [-l SECONDS] [-w DIR]
 #     -n  badges of tenant 1 (default 50000); tenant 2 gets 1 %, at least 20
 #     -k  runs per measurement, the median is shown (default 3)
-#     -e  engines, comma-separated: sqlite,postgresql (default both)
+#     -e  engines, comma-separated: sqlite,postgresql,odbc (default sqlite,postgresql;
+#         odbc is the PostgreSQL installation through psqlODBC)
 #     -t  file types and jobs, comma-separated (default every file type the
 #         tool's usage text lists, then JOB1,JOB10)
 #     -l  time limit of one run in seconds (default 3600)
@@ -42,7 +43,7 @@ done
 badges2=$(( badges / 100 > 20 ? badges / 100 : 20 ))
 IFS=, read -r -a engine_list <<< "$engines"
 for e in "${engine_list[@]}"; do
-  [[ $e == sqlite || $e == postgresql ]] || { echo "bench.sh: unknown engine $e" >&2; exit 2; }
+  [[ $e == sqlite || $e == postgresql || $e == odbc ]] || { echo "bench.sh: unknown engine $e" >&2; exit 2; }
 done
 
 scripts/install-deps.sh >/dev/null
@@ -98,7 +99,7 @@ fi
 mapfile -t tenants < <(sqlite3 -separator ' ' "$db/QVSYSTEM.db" \
   "select MNDSCH, MNDNUM, MNDLIZ from QVS112MND where MNDKON=0 and MNDSCH is not null order by MNDNUM")
 
-want_pg=; for e in "${engine_list[@]}"; do [ "$e" = postgresql ] && want_pg=1; done
+want_pg=; for e in "${engine_list[@]}"; do [ "$e" != sqlite ] && want_pg=1; done
 if [ -n "$want_pg" ]; then
   port=$((20000 + RANDOM % 20000))
   pgconn=$(scripts/pg.sh start "$pgdir" "$port"); pg_running=1
@@ -147,6 +148,8 @@ for engine in "${engine_list[@]}"; do
   rm -f "$dir/Files/Quorvanta.Ini"
   service="sqlite:$db"
   [ "$engine" = postgresql ] && service="postgresql:$pgbench"
+  [ "$engine" = odbc ] &&
+    service="odbc:Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=$port;Database=$dbname;CommLog=0"
   "$initool" set "$dir/Files/Quorvanta.Ini" NET8 "$service" >/dev/null
   "$initool" set "$dir/Files/Quorvanta.Ini" LOGIN postgres >/dev/null
   "$initool" set "$dir/Files/Quorvanta.Ini" PASS bench >/dev/null
@@ -171,7 +174,7 @@ run_tool() {
   esac
   if [[ $type == JOB* ]]; then out="$dir/out/$type"; rm -rf "$out"; mkdir -p "$out"
   else out="$dir/out/$type.imp"; rm -f "$out"; fi
-  [ "$engine" = postgresql ] && pg_reset
+  [ "$engine" != sqlite ] && pg_reset
   status=0
   # time reports the largest resident set among timeout and the tool; its
   # elapsed time is in hundredths, too coarse for the small files, so the
@@ -184,7 +187,7 @@ run_tool() {
   if [[ $type == JOB* ]]; then records=$(cat "$out"/* 2>/dev/null | wc -l)
   else records=$( [ -f "$out" ] && wc -l < "$out" || echo 0); fi
   trips=-
-  [ "$engine" = postgresql ] && trips=$(pg_calls)
+  [ "$engine" != sqlite ] && trips=$(pg_calls)
   [ "$status" -eq 124 ] && secs=">$limit"
   return 0
 }

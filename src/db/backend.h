@@ -141,6 +141,8 @@ class Backend {
   virtual void Settle() {}
 
   virtual long long BackendId() const { return -1; }
+  virtual bool Connected() const { return session != nullptr; }
+  virtual StatementCounts Counts() const { return {}; }
 
   // True when a prepared statement is worth keeping for a later query of the
   // same text: the server plans it once for many executions.
@@ -179,6 +181,8 @@ long SqliteCode(int result, const std::string& message);
 // removed; keys compare without case.
 std::vector<std::pair<std::string, std::string>> OdbcAttributes(std::string_view conn);
 bool OdbcHasAttribute(std::string_view conn, std::string_view key);
+// `conn` with `key`=`value` appended.
+std::string AppendOdbcAttribute(std::string conn, std::string_view key, std::string_view value);
 // A value as a connection string holds it: in braces when it has ";", "{",
 // "}", "=" or edge spaces, or is empty.
 std::string OdbcValue(std::string_view value);
@@ -192,6 +196,7 @@ std::string OracleConnectionString(const std::string& driver, const std::string&
 // character set (`current` may be null).
 std::string OracleUtf8NlsLang(const char* current);
 // The status of an ODBC error on a connection to `engine`.
+long OdbcStateCode(const std::string& sqlstate);
 long OdbcCode(Engine engine, const std::string& sqlstate, long native, const std::string& text);
 
 }  // namespace sstkez::db

@@ -262,7 +262,7 @@ struct Connection::Impl {
   // later query of the same text, columns, bind types and mode; oldest first.
   std::deque<std::unique_ptr<Stmt>> kept;
 
-  bool connected() const { return backend && backend->session; }
+  bool connected() const { return backend && backend->Connected(); }
 
   std::unique_ptr<Stmt> TakeKept(const std::string& sql, const std::vector<Column>& columns,
                                  const std::vector<BindValue>& bindTypes, Mode mode) {
@@ -338,7 +338,7 @@ Status Connection::Connect(const std::string& user, const std::string& password,
 
 void Connection::Disconnect() {
   // Statements first: destroying one after its session is gone is undefined.
-  if (impl_->backend && impl_->backend->session) impl_->backend->Settle();
+  if (impl_->connected()) impl_->backend->Settle();
   impl_->statements.clear();
   impl_->kept.clear();
   ++generation_;
@@ -360,6 +360,10 @@ void Connection::SetReference(bool reference) {
 
 long long Connection::BackendId() const {
   return impl_->connected() ? impl_->backend->BackendId() : -1;
+}
+
+StatementCounts Connection::Counts() const {
+  return impl_->backend ? impl_->backend->Counts() : StatementCounts();
 }
 
 Status Connection::SetSchema(const std::string& schema) {

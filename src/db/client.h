@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -63,6 +64,14 @@ struct FetchRule {
 
 class Connection;
 class Backend;
+
+// How many statements a connection prepared and executed, and how often it
+// prepared each text.
+struct StatementCounts {
+  long long prepared = 0;
+  long long executed = 0;
+  std::map<std::string, long long> preparedTexts;
+};
 
 // The setting (environment variable) naming the ODBC driver through which a
 // plain Oracle service name is reached, e.g. "Oracle in OraClient19Home1".
@@ -186,6 +195,9 @@ class Connection {
 
   // Test hook: the engine-side connection id (PostgreSQL backend pid), or -1.
   long long BackendId() const;
+  // Statements prepared and executed on this connection so far (counted
+  // where the engine counts them: over ODBC).
+  StatementCounts Counts() const;
 
   struct Impl;
 

@@ -217,7 +217,7 @@ TEST_P(ClientTest, ReadAheadDeliversWhatAStreamDelivers) {
     long final;      // on PostgreSQL; SQLite ends with 1403
   } cases[] = {
       {"every row", "CAST(n AS INTEGER)", 2500, db::kNoData},
-      // Row 1001 starts a batch on every engine (1,000 natively, 250 over ODBC).
+      // Row 1001 starts a batch on every engine (1,000 rows a batch).
       {"second batch fails",
        "CAST(CASE WHEN n = 1001 THEN 'x' ELSE CAST(n AS VARCHAR(9)) END AS INTEGER)", 1000,
        db::kInvalidNumber},
@@ -681,11 +681,12 @@ TEST_P(ClientTest, TextsArriveWhole) {
   }
 }
 
-// SOCI's ODBC backend reads ":integer" of a "::" cast as a bind name: the
-// layer refuses such a statement instead of running something else.
+// Over ODBC the placeholders become "?" and ":integer" of a "::" cast would
+// read as one: the layer refuses such a statement instead of running
+// something else.
 TEST_P(ClientTest, ColonCastRefusedOverOdbc) {
   if (GetParam() == EngineKind::kSqlite || GetParam() == EngineKind::kPostgres) {
-    GTEST_SKIP() << "only SOCI's ODBC backend misreads '::'";
+    GTEST_SKIP() << "only the ODBC backend refuses '::'";
   }
   Harness h(*db);
   db::Query q;

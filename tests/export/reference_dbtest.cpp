@@ -6,6 +6,7 @@
 //
 // CI runs the seeds of kSeeds; SSTKEZ_DIFF_SEEDS ("1-300", "7,12,40-45")
 // runs others (scripts/differential.sh).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,43 @@ TEST_P(ReferenceTest, FastPathsWriteWhatTheOneByOneStatementsWrite) {
 }
 
 SSTKEZ_ON_ALL_ENGINES(ReferenceTest);
+
+// Over ODBC a statement text is prepared once per connection and executed
+// again with new values: in the reference mode, where every row runs its
+// own lookups, no file type prepares a text twice.
+TEST(OdbcPreparedOnceTest, ReferenceModePreparesEachTextOncePerConnection) {
+  const std::vector<EngineKind> engines = testing::TestEngines();
+  if (std::find(engines.begin(), engines.end(), EngineKind::kOdbcPostgres) == engines.end()) {
+    GTEST_SKIP() << "no PostgreSQL ODBC data source configured";
+  }
+  const testing::RandomInstallation installation = testing::MakeRandomInstallation(18);
+  auto db = testing::TestDatabase::Create(EngineKind::kOdbcPostgres);
+  testing::LoadRandomInstallation(*db, installation);
+  ASSERT_FALSE(HasFatalFailure());
+  long long prepared = 0, executed = 0;
+  const auto check = [&](Harness& h, const std::string& what) {
+    const db::StatementCounts counts = h.ctx.db().Counts();
+    EXPECT_GT(counts.prepared, 0) << what;
+    prepared += counts.prepared;
+    executed += counts.executed;
+    for (const auto& [text, times] : counts.preparedTexts) {
+      EXPECT_EQ(times, 1) << what << ": " << text;
+    }
+  };
+  for (const FileType* type : FileTypes()) {
+    Harness h(*db);
+    Prepare(h, true);
+    (void)WriteFile(h.ctx, *type);  // planted failures end some runs early
+    check(h, type->code);
+  }
+  Harness h(*db);
+  Prepare(h, true);
+  h.ctx.outputPath = h.out.path().string();
+  (void)Fill_SelAswDnl(h.ctx, installation.jobKey);
+  check(h, "download job");
+  // The lookups of every row ran again on their prepared statements.
+  EXPECT_GT(executed, 2 * prepared);
+}
 
 }  // namespace
 }  // namespace sstkez
