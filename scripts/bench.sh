@@ -137,6 +137,19 @@ fi
 
 # --- the tool's working folders -------------------------------------------------
 
+# The ODBC data source of the PostgreSQL installation: a data source keeps the
+# connect text within the tool's 100 characters.
+if [ -n "$want_pg" ]; then
+  cat > "$work/odbc.ini" <<INI
+[sstkez_bench]
+Driver = PostgreSQL Unicode
+Servername = 127.0.0.1
+Port = $port
+Database = $dbname
+INI
+  export ODBCINI="$work/odbc.ini"
+fi
+
 export SSTKEZ_INI_CIPHER_KEY=BENCHKY
 unset SSTKEZ_INI_CIPHER_KEY_FILE
 # One folder per engine; the configuration file is written at every start,
@@ -148,8 +161,7 @@ for engine in "${engine_list[@]}"; do
   rm -f "$dir/Files/Quorvanta.Ini"
   service="sqlite:$db"
   [ "$engine" = postgresql ] && service="postgresql:$pgbench"
-  [ "$engine" = odbc ] &&
-    service="odbc:Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=$port;Database=$dbname;CommLog=0"
+  [ "$engine" = odbc ] && service="odbc:DSN=sstkez_bench"
   "$initool" set "$dir/Files/Quorvanta.Ini" NET8 "$service" >/dev/null
   "$initool" set "$dir/Files/Quorvanta.Ini" LOGIN postgres >/dev/null
   "$initool" set "$dir/Files/Quorvanta.Ini" PASS bench >/dev/null

@@ -45,8 +45,6 @@ Driver = PostgreSQL Unicode
 Servername = 127.0.0.1
 Port = $port
 Username = postgres
-# Debian's odbcinst.ini turns psqlODBC's log on, which writes into /tmp.
-CommLog = 0
 INI
   export ODBCINI="$work/odbc.ini"
   export SSTKEZ_TEST_ODBC_PG="DSN=sstkez_pg"
