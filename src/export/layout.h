@@ -18,9 +18,23 @@ enum class Overflow {
   kCut,   // cut to the width, so that no field moves
 };
 
+// What a field holds, as the terminal software reads it. Every kind but
+// kText may also be all blanks (a NULL or an empty value).
+enum class FieldKind {
+  kText,         // any Windows-1252 text
+  kNumber,       // an integer: optional "-", digits, blanks around it
+  kDate,         // "yyyymmdd"
+  kDottedDate,   // "dd.mm.yyyy"
+  kDottedRange,  // "dd.mm.yyyy - dd.mm.yyyy"
+  kTimestamp,    // "yyyymmddhh24miss"
+  kTime,         // "hhmm", 0000 to 2400
+  kAmount,       // a signed decimal with comma and two decimals, e.g. "+    12,30"
+};
+
 struct FieldSpec {
   std::string_view name;
   std::size_t width = 0;
+  FieldKind kind = FieldKind::kText;
   Align align = Align::kLeft;
   Overflow overflow = Overflow::kKeep;
   std::string_view initial = {};  // the value before a row fills the field

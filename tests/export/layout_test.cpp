@@ -106,8 +106,8 @@ TEST(LayoutTest, EveryFileTypeWritesItsLineByHand) {
 TEST(LayoutTest, InitialValuesAndOverflow) {
   constexpr FieldSpec layout[] = {
       {"kept", 3},
-      {"cut", 3, Align::kLeft, Overflow::kCut},
-      {"right", 4, Align::kRight, Overflow::kCut, "-1"},
+      {"cut", 3, FieldKind::kText, Align::kLeft, Overflow::kCut},
+      {"right", 4, FieldKind::kNumber, Align::kRight, Overflow::kCut, "-1"},
   };
   struct Case {
     const char* name;

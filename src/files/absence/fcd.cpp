@@ -4,7 +4,7 @@ namespace sstkez::fcd {
 namespace {
 
 constexpr FieldSpec kLayout[] = {
-    {"licence", 5},   {"tenant number", 5}, {"function-code number", 3},
+    {"licence", 5},   {"tenant number", 5}, {"function-code number", 3, FieldKind::kNumber},
     {"short key", 2}, {"text", 50},         {"type", 5},
     {"code", 5},
 };

@@ -6,9 +6,15 @@ namespace sstkez::mdt {
 namespace {
 
 constexpr FieldSpec kLayout[] = {
-    {"licence", 5}, {"tenant number", 5},       {"badge number", 13},
-    {"day", 10},    {"function-code text", 33}, {"constant", 33},
-    {"status", 1},  {"short key", 1},           {"function-code number", 3},
+    {"licence", 5},
+    {"tenant number", 5},
+    {"badge number", 13},
+    {"day", 10, FieldKind::kDottedDate},
+    {"function-code text", 33},
+    {"constant", 33},
+    {"status", 1, FieldKind::kNumber},
+    {"short key", 1},
+    {"function-code number", 3, FieldKind::kNumber},
 };
 
 // In select-list order: day, badge, text, constant, status, short key, number.

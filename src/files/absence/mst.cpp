@@ -6,9 +6,19 @@ namespace sstkez::mst {
 namespace {
 
 constexpr FieldSpec kLayout[] = {
-    {"Licence", 5}, {"Tenant", 5},       {"AswNum", 13}, {"Status", 1},  {"VonBis", 23},
-    {"FcdTxt", 33}, {"Statusbesch", 33}, {"FcdKrt", 1},  {"BvfKst", 50}, {"Von", 8},
-    {"ZuoAbt", 30}, {"BvfUh1", 4},       {"FcdNum", 3},
+    {"Licence", 5},
+    {"Tenant", 5},
+    {"AswNum", 13},
+    {"Status", 1, FieldKind::kNumber},
+    {"VonBis", 23, FieldKind::kDottedRange},
+    {"FcdTxt", 33},
+    {"Statusbesch", 33},
+    {"FcdKrt", 1},
+    {"BvfKst", 50},
+    {"Von", 8, FieldKind::kDate},
+    {"ZuoAbt", 30},
+    {"BvfUh1", 4, FieldKind::kTime},
+    {"FcdNum", 3, FieldKind::kNumber},
 };
 
 // The status is read with room for two characters and mapped to one.

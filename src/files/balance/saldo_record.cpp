@@ -9,16 +9,18 @@ namespace sstkez {
 namespace {
 
 constexpr FieldSpec Amount(std::string_view name) {
-  return {name, 10, Align::kLeft, Overflow::kCut, kSaldoZeroAmount};
+  return {name, 10, FieldKind::kAmount, Align::kLeft, Overflow::kCut, kSaldoZeroAmount};
 }
-constexpr FieldSpec Flex(std::string_view name) { return {name, 20, Align::kLeft, Overflow::kCut}; }
+constexpr FieldSpec Flex(std::string_view name) {
+  return {name, 20, FieldKind::kText, Align::kLeft, Overflow::kCut};
+}
 
 constexpr FieldSpec kLayout[kSaldoFieldCount] = {
-    {"Idn", 50, Align::kLeft, Overflow::kCut},
-    {"Sto", 8, Align::kLeft, Overflow::kCut},
-    {"Liz", 5, Align::kLeft, Overflow::kCut},
-    {"Mnd", 5, Align::kLeft, Overflow::kCut},
-    {"W01", 8, Align::kLeft, Overflow::kCut},
+    {"Idn", 50, FieldKind::kText, Align::kLeft, Overflow::kCut},
+    {"Sto", 8, FieldKind::kText, Align::kLeft, Overflow::kCut},
+    {"Liz", 5, FieldKind::kText, Align::kLeft, Overflow::kCut},
+    {"Mnd", 5, FieldKind::kText, Align::kLeft, Overflow::kCut},
+    {"W01", 8, FieldKind::kDate, Align::kLeft, Overflow::kCut},
     Amount("W02"),
     Amount("W03"),
     Amount("W04"),
@@ -44,7 +46,7 @@ constexpr FieldSpec kLayout[kSaldoFieldCount] = {
     Flex("F08"),
     Flex("F09"),
     Flex("F10"),
-    {"Akp", 5, Align::kRight, Overflow::kCut, "   -1"},
+    {"Akp", 5, FieldKind::kNumber, Align::kRight, Overflow::kCut, "   -1"},
 };
 
 constexpr std::int64_t kMaxFieldMinutes = 59999999;  // 999 999 hours 59 minutes

@@ -13,8 +13,8 @@ namespace {
 constexpr FieldSpec kLayout[] = {
     {"badge number", 50},
     {"site", 8},
-    {"valid-from", 8},
-    {"valid-to", 8},
+    {"valid-from", 8, FieldKind::kDate},
+    {"valid-to", 8, FieldKind::kDate},
     {"personnel number", 8},
     {"name", 50},
     {"language", 5},
@@ -30,9 +30,9 @@ constexpr FieldSpec kLayout[] = {
     {"pnrsal", 10},
     {"reserved", 5},
     {"status", 5},
-    {"last change", 14},
+    {"last change", 14, FieldKind::kTimestamp},
     {"changed by", 50},
-    {"map flag", 1},
+    {"map flag", 1, FieldKind::kNumber},
     {"cost centre", 30},
     {"calendar", 3},
 };

@@ -9,7 +9,7 @@ constexpr FieldSpec kLayout[] = {
     {"cost-centre number", 30},
     {"tenant number", 5},
     {"licence", 5},
-    {"KstApz", 7},
+    {"KstApz", 7, FieldKind::kNumber},
     {"reserved", 7},
     {"cost-centre text", 30},
     {"changed by", 50},

@@ -4,8 +4,12 @@ namespace sstkez::mnd {
 namespace {
 
 constexpr FieldSpec kLayout[] = {
-    {"licence", 5}, {"tenant number", 5}, {"tenant name", 50},
-    {"status", 5},  {"last change", 14},  {"changed by", 50},
+    {"licence", 5},
+    {"tenant number", 5},
+    {"tenant name", 50},
+    {"status", 5},
+    {"last change", 14, FieldKind::kTimestamp},
+    {"changed by", 50},
 };
 
 constexpr ColumnSpec kColumns[] = {

@@ -10,8 +10,14 @@ namespace sstkez::ftg {
 namespace {
 
 constexpr FieldSpec kLayout[] = {
-    {"terminal name", 255}, {"licence", 5}, {"tenant number", 5},   {"year", 4}, {"date", 8},
-    {"day-type text", 20},  {"TT2KRT", 1},  {"calendar number", 3},
+    {"terminal name", 255},
+    {"licence", 5},
+    {"tenant number", 5},
+    {"year", 4, FieldKind::kNumber},
+    {"date", 8, FieldKind::kDate},
+    {"day-type text", 20},
+    {"TT2KRT", 1},
+    {"calendar number", 3, FieldKind::kNumber},
 };
 
 // Day type and terminal language are read for the translation only.

@@ -15,8 +15,8 @@ namespace {
 using terminal::Active;
 
 constexpr FieldSpec kLayout[] = {
-    {"Terminal", 255}, {"Reader", 2},    {"Day number", 1},
-    {"Time zone", 5},  {"Open from", 4}, {"Open to", 4},
+    {"Terminal", 255}, {"Reader", 2, FieldKind::kNumber},  {"Day number", 1, FieldKind::kNumber},
+    {"Time zone", 5},  {"Open from", 4, FieldKind::kTime}, {"Open to", 4, FieldKind::kTime},
 };
 
 constexpr ColumnSpec kColumns[] = {

@@ -8,9 +8,15 @@ namespace {
 using terminal::Active;
 
 constexpr FieldSpec kLayout[] = {
-    {"Terminalname", 255},  {"Firma", 3},      {"Berechtigungsklasse", 5},
-    {"Leser", 2},           {"WocheLeser", 2}, {"Wochenplan", 3},
-    {"Kontrollbereich", 5}, {"Zeitzone", 5},   {"Zeitbuchung_erlaubt", 1},
+    {"Terminalname", 255},
+    {"Firma", 3, FieldKind::kNumber},
+    {"Berechtigungsklasse", 5},
+    {"Leser", 2, FieldKind::kNumber},
+    {"WocheLeser", 2, FieldKind::kNumber},
+    {"Wochenplan", 3},
+    {"Kontrollbereich", 5},
+    {"Zeitzone", 5},
+    {"Zeitbuchung_erlaubt", 1, FieldKind::kNumber},
 };
 
 // The week plan is the class once more, read with room for three characters.

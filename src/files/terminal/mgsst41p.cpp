@@ -8,8 +8,14 @@ namespace {
 using terminal::Active;
 
 constexpr FieldSpec kLayout[] = {
-    {"Terminalname", 255}, {"Firma", 3}, {"Zeitplan", 3},    {"Wochennummer", 2},
-    {"Zeitzone", 5},       {"Tagnr", 1}, {"Uhrzeit_Von", 4}, {"Uhrzeit_Bis", 4},
+    {"Terminalname", 255},
+    {"Firma", 3, FieldKind::kNumber},
+    {"Zeitplan", 3},
+    {"Wochennummer", 2, FieldKind::kNumber},
+    {"Zeitzone", 5},
+    {"Tagnr", 1, FieldKind::kNumber},
+    {"Uhrzeit_Von", 4, FieldKind::kTime},
+    {"Uhrzeit_Bis", 4, FieldKind::kTime},
 };
 
 // The time plan is the class read with room for three characters.
