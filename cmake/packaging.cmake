@@ -1,4 +1,4 @@
-# cpack -G DEB: a Debian package of the two programs, made from a Release
+# cpack -G DEB: a Debian package of the three programs, made from a Release
 # build (scripts/build.sh, scripts/test-deb.sh). dpkg-shlibdeps reads
 # the libraries they link and declares the runtime packages (SOCI, libpq,
 # SQLite, the C++ runtime).

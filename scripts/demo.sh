@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the two programs (not the tests), creates an SQLite demo installation
+# Builds the three programs (not the tests), creates an SQLite demo installation
 # under demo/ and runs the tool there for every file type and for the demo
 # download job. Shows each stage with its time, each file type with its record
-# count and time, one record of a few file types field by field, and the lines
+# count and time, one record of a few file types field by field (read back by
+# sstkez-view, which also checks every written file), and the lines
 # that run the tool by hand in the demo installation.
 #
 # Layout (the tool's fixed relative paths are relative to demo/bin/sstkez):
@@ -20,6 +21,7 @@ source scripts/lib/file-types.sh
 build=${BUILD_DIR:-build}
 tool="$root/$build/src/sstkez"
 initool="$root/$build/src/sstkez-ini"
+viewtool="$root/$build/src/sstkez-view"
 demo="$root/demo"
 
 stage "Packages (scripts/install-deps.sh demo)"
@@ -28,8 +30,8 @@ scripts/install-deps.sh demo
 stage "Configure ($build)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-stage "Build sstkez and sstkez-ini"
-cmake --build "$build" -j"$(nproc)" --target sstkez sstkez-ini 2>&1 |
+stage "Build sstkez, sstkez-ini and sstkez-view"
+cmake --build "$build" -j"$(nproc)" --target sstkez sstkez-ini sstkez-view 2>&1 |
   sed -u -E 's#^\[ *([0-9]+)%\] Building CXX object .*\.dir/(.*)\.o$#  [\1%] \2#;
              /^\[ *[0-9]+%\] Built target /d; /^Consolidate compiler/d'
 
@@ -77,29 +79,22 @@ for f in "$demo"/transfer/out/upd/*; do
 done
 stages_done
 
-# One record of a few file types, field by field: name and width as the
-# writers lay them out, the record ends in "x" and CR LF.
-show_record() {  # show_record <file> <name:width>...
-  local file=$1; shift
+# Every written file read back with the writers' layouts: no fault.
+for f in "$demo"/transfer/out/*.imp "$demo"/transfer/out/upd/*; do
+  "$viewtool" --check "$f" || status=1
+done
+
+# The first record of a few file types, field by field: number, name,
+# positions and value, as sstkez-view reads them with the writers' layouts.
+show_record() {  # show_record <file>
   echo
-  echo "First record of ${file#"$root"/}:"
-  head -1 "$file" | tr -d '\r' | awk -v spec="$*" '{
-    n = split(spec, fields, " "); pos = 1
-    for (i = 1; i <= n; i++) {
-      split(fields[i], f, ":")
-      printf "  %-22s %3d  [%s]\n", f[1], f[2], substr($0, pos, f[2]); pos += f[2]
-    }
-    printf "  %-22s %3s  [%s]\n", "(end of record)", "", substr($0, pos)
-  }'
+  echo "First record of ${1#"$root"/}:"
+  head -1 "$1" | { "$viewtool" /dev/stdin "$(basename "$1" .imp)" || true; } | sed '1,2d; $d'
 }
-show_record "$demo/transfer/out/mnd.imp" licence:5 tenant:5 name:50 status:5 changed:14 \
-  changed_by:50
-show_record "$demo/transfer/out/kst.imp" cost_centre:30 tenant:5 licence:5 apz:7 reserved:7 \
-  text:30 changed_by:50
-show_record "$demo/transfer/out/35p.imp" terminal:255 company:3 class:5 reader:2 week_reader:2 \
-  week_plan:3 control_area:5 time_zone:5 booking_allowed:1
-show_record "$demo/transfer/out/ftg.imp" terminal:255 licence:5 tenant:5 year:4 date:8 text:20 \
-  krt:1 calendar:3
+show_record "$demo/transfer/out/mnd.imp"
+show_record "$demo/transfer/out/kst.imp"
+show_record "$demo/transfer/out/35p.imp"
+show_record "$demo/transfer/out/ftg.imp"
 
 echo
 echo "Run log demo/Quorvanta_php/log/sstkez.log, last lines:"
@@ -113,6 +108,7 @@ messages on the console instead of the log):
   cd $demo/bin/sstkez
   export SSTKEZ_INI_CIPHER_KEY_FILE=$demo/cipher.key
   $tool ../../transfer/out/mnd.imp MND /D
+  $viewtool ../../transfer/out/mnd.imp
 Exit codes: 0 written, 90 usage or unknown type, 99 failed.
 HAND
 exit $status

@@ -5,7 +5,7 @@
 # that only its declared dependencies come along, and runs sstkez there: the
 # usage text, a few file types of the demo installation, whose files must
 # equal the build tree's, and a PostgreSQL connection attempt, which must load
-# the PostgreSQL module.
+# the PostgreSQL module; sstkez-view there reads the written files back.
 # Prints how long each stage took.
 #
 #   BUILD_DIR  the Linux build (default build), built as Release
@@ -26,18 +26,18 @@ if [ ! -x "$build/src/sstkez" ] ||
   scripts/install-deps.sh
   BUILD_DIR=$build scripts/build.sh >/dev/null
 fi
-# cmake --install: the two programs and the PostgreSQL module under the
+# cmake --install: the three programs and the PostgreSQL module under the
 # prefix, nothing else.
 rm -rf "$build/install-check"
 cmake --install "$build" --prefix "$root/$build/install-check" >/dev/null
 installed=$(cd "$build/install-check" && find . -type f | sort | tr '\n' ' ')
-[ "$installed" = "./bin/sstkez ./bin/sstkez-ini ./lib/sstkez/sstkez-postgresql.so " ] ||
+[ "$installed" = "./bin/sstkez ./bin/sstkez-ini ./bin/sstkez-view ./lib/sstkez/sstkez-postgresql.so " ] ||
   { echo "cmake --install put: $installed" >&2; exit 1; }
 rc=0
 "$build/install-check/bin/sstkez" only-one >/dev/null || rc=$?
 [ $rc -eq 90 ] || { echo "installed sstkez: exit $rc for the usage" >&2; exit 1; }
 rm -rf "$build/install-check"
-echo "cmake --install: bin/sstkez bin/sstkez-ini lib/sstkez/sstkez-postgresql.so"
+echo "cmake --install: bin/sstkez bin/sstkez-ini bin/sstkez-view lib/sstkez/sstkez-postgresql.so"
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB -B "$root/$build/package" >/dev/null)
 deb=$(ls "$build"/package/sstkez_*.deb)
@@ -84,7 +84,7 @@ chroot "$target" /bin/sh -c "apt-get update -qq && DEBIAN_FRONTEND=noninteractiv
   apt-get install -y -qq --no-install-recommends /tmp/$(basename "$deb")" >"$work/install.log" 2>&1 ||
   { tail -20 "$work/install.log" >&2; exit 1; }
 grep '^Setting up' "$work/install.log" | sed 's/^Setting up /  /; s/ \.\.\.$//'
-for f in sstkez sstkez-ini; do
+for f in sstkez sstkez-ini sstkez-view; do
   [ -x "$target/usr/bin/$f" ] || { echo "/usr/bin/$f missing in the clean root" >&2; exit 1; }
 done
 
@@ -114,6 +114,8 @@ for type in "${types[@]}"; do
   if [ $rc -eq 0 ] && [ "$records" -gt 0 ] &&
     cmp -s "$target/srv/demo/transfer/out/$name" "$work/expected/$name"; then
     echo "$type: exit 0, $records records, equal to the build tree's file"
+    chroot "$target" /bin/sh -c "sstkez-view --check /srv/demo/transfer/out/$name $type" ||
+      { echo "$type: sstkez-view --check in the clean root failed" >&2; status=1; }
   else
     echo "$type: exit $rc, $records records, differs from the build tree's file or failed" >&2
     status=1

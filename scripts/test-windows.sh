@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds sstkez.exe and sstkez-ini.exe with MinGW-w64 and tests them under
-# Wine:
+# Builds sstkez.exe, sstkez-ini.exe and sstkez-view.exe with MinGW-w64 and
+# tests them under Wine:
 #   - the black-box tests (tests/app/sstkez_binary_dbtest.cpp) with the
 #     Windows build as the tool under test;
 #   - the configuration file: sstkez-ini.exe writes the bytes the Linux
@@ -8,6 +8,8 @@
 #   - every file type and the demo download job on an SQLite installation:
 #     exit codes and files equal the Linux build's byte for byte, the run logs
 #     too apart from their time stamps;
+#   - sstkez-view.exe reads every file the Windows build wrote back with
+#     --check (no fault) and shows a record as the Linux sstkez-view does;
 #   - MND, IDN and SLD through ODBC (the host's SQLite driver, reached by
 #     Wine's odbc32), equal to the Linux build's files.
 # Prints how long each stage took.
@@ -33,11 +35,12 @@ stage "Windows build ($wbuild)"
 # is that of scripts/build-deps-mingw.sh.
 export SSTKEZ_DEPS_PREFIX=${SSTKEZ_DEPS_PREFIX:-${SSTKEZ_DEPS_DIR:-$root/.deps-mingw}/prefix}
 cmake --preset mingw -B "$wbuild" >/dev/null
-nice cmake --build "$wbuild" -j"$(nproc)" --target sstkez sstkez-ini
+nice cmake --build "$wbuild" -j"$(nproc)" --target sstkez sstkez-ini sstkez-view
 exe="$root/$wbuild/src/sstkez.exe"
 iniexe="$root/$wbuild/src/sstkez-ini.exe"
+viewexe="$root/$wbuild/src/sstkez-view.exe"
 # Only Windows' own DLLs: the MinGW runtime is linked in.
-for f in "$exe" "$iniexe"; do
+for f in "$exe" "$iniexe" "$viewexe"; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$f" | awk '/DLL Name:/ { print $3 }' | sort -u | tr '\n' ' ')
   echo "$(basename "$f") imports: $dlls"
   for dll in $dlls; do
@@ -79,6 +82,8 @@ stage "Black-box tests, Windows build under Wine"
 # drivers).
 SSTKEZ_TEST_WINDOWS_TOOL="$exe" "$build/tests/db_tests" \
   --gtest_filter='Engines/BinaryTest.*' --gtest_brief=1
+SSTKEZ_TEST_WINDOWS_VIEW="$viewexe" "$build/tests/db_tests" \
+  --gtest_filter='Engines/ViewTest.*' --gtest_brief=1
 
 stage "Configuration file from both builds"
 export SSTKEZ_INI_CIPHER_KEY=WNDTEST
@@ -155,6 +160,24 @@ fi
 if ! cmp -s "$work/linux/log-without-times" "$work/windows/log-without-times"; then
   echo "run logs differ:" >&2
   diff "$work/linux/log-without-times" "$work/windows/log-without-times" | head -20 >&2
+  status=1
+fi
+
+# sstkez-view.exe: every file the Windows build wrote, read back without a
+# fault; a record shown as the Linux build shows it (the console's CR LF aside).
+for f in "$work"/windows/out/*.imp "$work"/windows/out/upd/*; do
+  [ -s "$f" ] || continue
+  rc=0
+  "$wine" "$viewexe" --check "$f" </dev/null || rc=$?
+  [ $rc -eq 0 ] || { echo "sstkez-view.exe --check $f: exit $rc" >&2; status=1; }
+done
+view_linux=$("$root/$build/src/sstkez-view" "$work/windows/out/mnd.imp" | sed 1d)
+view_windows=$("$wine" "$viewexe" "$work/windows/out/mnd.imp" </dev/null | tr -d '\r' | sed 1d)
+if [ "$view_linux" = "$view_windows" ]; then
+  echo "sstkez-view.exe: every file without a fault, records shown as on Linux"
+else
+  echo "sstkez-view.exe shows mnd.imp differently:" >&2
+  diff <(echo "$view_linux") <(echo "$view_windows") | head -10 >&2
   status=1
 fi
 
