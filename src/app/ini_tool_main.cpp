@@ -1,18 +1,32 @@
 // sstkez-ini: writes and reads records of the configuration file.
 // with the cipher key of the deployment (SSTKEZ_INI_CIPHER_KEY or
-// SSTKEZ_INI_CIPHER_KEY_FILE). For administrators, the demo and the tests.
+// SSTKEZ_INI_CIPHER_KEY_FILE), and tries an installation. For
+// administrators, the demo and the tests.
 //
 //   sstkez-ini set <file> <KEY> <value>   write or replace the record of KEY
 //   sstkez-ini get <file> <KEY>           print the value a lookup of KEY gets
+//   sstkez-ini check                      try every file type as the tool would,
+//                                         in the tool's working directory
 //
-// Exit codes: 0 done, 1 failure, 2 wrong usage or a value too long to store.
+// Exit codes: 0 done, 1 failure, 2 wrong usage or a value too long to store;
+// check: 0 ready, 99 not ready, 90 wrong usage.
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <limits>
 #include <string>
+#include <system_error>
 
+#include "app/ini_check.h"
 #include "base/ini_file.h"
+#include "base/pause.h"
+#include "base/run_log.h"
+#include "db/session.h"
+#include "export/context.h"
 
 namespace {
 
@@ -22,6 +36,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: sstkez-ini set <file> <KEY> <value>\n"
                "       sstkez-ini get <file> <KEY>\n"
+               "       sstkez-ini check   (in the tool's working directory)\n"
                "The cipher key comes from %s or from the first line of the file named by %s.\n",
                kCipherKeyEnv, kCipherKeyFileEnv);
   return 2;
@@ -86,10 +101,34 @@ int Get(const std::string& file, const std::string& key, const std::string& ciph
   return 0;
 }
 
+// The run log stays untouched (no path): the messages are shown by the check.
+int Check() {
+  std::setlocale(LC_NUMERIC, "C");
+  RunLog log;
+  SleepPauser pauser;
+  db::Session session(log, pauser);
+  const char* reference = std::getenv("SSTKEZ_REFERENCE_MODE");
+  session.connection().SetReference(reference != nullptr && std::string_view(reference) == "1");
+  ExportContext ctx(log, session);
+  std::error_code error;
+  std::filesystem::path scratch = std::filesystem::temp_directory_path(error);
+  if (error) scratch = ".";
+  const int code = CheckInstallation(ctx, scratch, std::cout);
+  std::cout.flush();
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "check") {
+    if (argc != 2) {
+      Usage();
+      return 90;
+    }
+    return Check();
+  }
   const bool isSet = command == "set" && argc == 5;
   const bool isGet = command == "get" && argc == 4;
   if (!isSet && !isGet) return Usage();

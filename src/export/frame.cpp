@@ -206,6 +206,19 @@ db::Status SQLFetchQvs112Mnd(db::Query& cursor, TenantRow& row) {
   return db::kOk;
 }
 
+// One tenant of the tenant loop: false, logged, when its schema name is
+// refused.
+bool StartTenant(ExportContext& ctx, const FileType& type, const TenantRow& row) {
+  if (!SwitchTenant(ctx, row)) {
+    ctx.Log(Format("Fehler: Schemaname '%s' von Mandant %s ungueltig ! RC: %ld", row.schema.c_str(),
+                   row.number.c_str(), db::kInvalidSchemaName));
+    return false;
+  }
+  ctx.Log(Format(type.tenantLineFormat, ctx.current.schema.c_str(), ctx.current.licence.c_str(),
+                 ctx.current.number.c_str()));
+  return true;
+}
+
 Outcome TenantLoop(ExportContext& ctx, const FileType& type, OutputFile& out, RowHandler& handler) {
   db::Query tenants;
   db::Status status = SQLOpenQvs112Mnd(ctx, tenants);
@@ -222,22 +235,18 @@ Outcome TenantLoop(ExportContext& ctx, const FileType& type, OutputFile& out, Ro
       LogStatus(ctx, "Fehler in Fkt. SQLFetchQvs112Mnd(). RC: %ld", status);
       return {Result::kDbFailed, true};
     }
-    if (!SwitchTenant(ctx, row)) {
-      ctx.Log(Format("Fehler: Schemaname '%s' von Mandant %s ungueltig ! RC: %ld",
-                     row.schema.c_str(), row.number.c_str(), db::kInvalidSchemaName));
-      return {Result::kDbFailed, true};
-    }
-    ctx.Log(Format(type.tenantLineFormat, ctx.current.schema.c_str(), ctx.current.licence.c_str(),
-                   ctx.current.number.c_str()));
+    if (!StartTenant(ctx, type, row)) return {Result::kDbFailed, true};
     const Outcome outcome = WriteRows(ctx, type, nullptr, out, handler, false);
     if (outcome.result != Result::kDone) return outcome;
   }
   return {};
 }
 
-// `given`: the writer's hooks, or null for those of the file type.
+// `selection` set: the update file of that value; `tenant` set: the full
+// file with that tenant alone. `given`: the writer's hooks, or null for those
+// of the file type.
 Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* selection,
-                 RowHandler* given) {
+                 RowHandler* given, const TenantRow* tenant = nullptr) {
   OutputFile out(ctx, type.layout);
   const UpdateFile* update = selection != nullptr ? type.update : nullptr;
   const std::string path = update != nullptr ? UpdatePath(ctx, update->fileName) : ctx.outputPath;
@@ -262,9 +271,16 @@ Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* se
   }
   RowHandler& handler = given != nullptr ? *given : *own;
   handler.Start(ctx);
-  Outcome outcome = type.tenantLoop && update == nullptr
-                        ? TenantLoop(ctx, type, out, handler)
-                        : WriteRows(ctx, type, selection, out, handler, true);
+  Outcome outcome;
+  if (!type.tenantLoop || update != nullptr) {
+    outcome = WriteRows(ctx, type, selection, out, handler, true);
+  } else if (tenant == nullptr) {
+    outcome = TenantLoop(ctx, type, out, handler);
+  } else if (StartTenant(ctx, type, *tenant)) {
+    outcome = WriteRows(ctx, type, nullptr, out, handler, false);
+  } else {
+    outcome = {Result::kDbFailed, true};
+  }
   // Only a complete file is put in place. The first failure is the one
   // reported; a close that fails spoils only a file that was complete.
   if (!out.Close(outcome.result == Result::kDone) && outcome.result == Result::kDone) {
@@ -291,6 +307,10 @@ Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* se
 
 Result WriteFile(ExportContext& ctx, const FileType& type) {
   return RunWriter(ctx, type, nullptr, nullptr);
+}
+
+Result WriteTenantFile(ExportContext& ctx, const FileType& type, const TenantRow& tenant) {
+  return RunWriter(ctx, type, nullptr, nullptr, &tenant);
 }
 
 Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::string& selection) {

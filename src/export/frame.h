@@ -31,6 +31,14 @@ Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::stri
 Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::string& selection,
                        RowHandler& handler);
 
+// Writes the full file of `type` to the output path with the records of
+// `tenant` alone, as the tenant loop writes that tenant's part (the same
+// opening, tenant and final lines): for trying an installation tenant by
+// tenant. Results as WriteFile; a schema name that is no plain identifier
+// fails as in the tenant loop.
+// REQUIRES: type.tenantLoop.
+Result WriteTenantFile(ExportContext& ctx, const FileType& type, const TenantRow& tenant);
+
 // Path of an update file in the folder named by the output path.
 std::string UpdatePath(const ExportContext& ctx, std::string_view fileName);
 
