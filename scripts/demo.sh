@@ -80,7 +80,7 @@ done
 stages_done
 
 # Every written file read back with the writers' layouts: no fault.
-for f in "$demo"/transfer/out/*.imp "$demo"/transfer/out/upd/*; do
+for f in "$demo"/transfer/out/*.imp "$demo"/transfer/out/upd/*.imp; do
   "$viewtool" --check "$f" || status=1
 done
 

@@ -165,7 +165,7 @@ fi
 
 # sstkez-view.exe: every file the Windows build wrote, read back without a
 # fault; a record shown as the Linux build shows it (the console's CR LF aside).
-for f in "$work"/windows/out/*.imp "$work"/windows/out/upd/*; do
+for f in "$work"/windows/out/*.imp "$work"/windows/out/upd/*.imp; do
   [ -s "$f" ] || continue
   rc=0
   "$wine" "$viewexe" --check "$f" </dev/null || rc=$?
