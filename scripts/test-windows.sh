@@ -10,6 +10,7 @@
 #     too apart from their time stamps;
 #   - sstkez-view.exe reads every file the Windows build wrote back with
 #     --check (no fault) and shows a record as the Linux sstkez-view does;
+#   - sstkez-ini.exe check on that installation: every file type ready;
 #   - MND, IDN and SLD through ODBC (the host's SQLite driver, reached by
 #     Wine's odbc32), equal to the Linux build's files.
 # Prints how long each stage took.
@@ -164,15 +165,22 @@ if ! cmp -s "$work/linux/log-without-times" "$work/windows/log-without-times"; t
 fi
 
 # sstkez-view.exe: every file the Windows build wrote, read back without a
-# fault; a record shown as the Linux build shows it (the console's CR LF aside).
+# fault; records shown as the Linux build shows them (the console's CR LF
+# and character set aside), and the same CSV bytes.
 for f in "$work"/windows/out/*.imp "$work"/windows/out/upd/*.imp; do
   [ -s "$f" ] || continue
   rc=0
   "$wine" "$viewexe" --check "$f" </dev/null || rc=$?
   [ $rc -eq 0 ] || { echo "sstkez-view.exe --check $f: exit $rc" >&2; status=1; }
 done
-view_linux=$("$root/$build/src/sstkez-view" "$work/windows/out/mnd.imp" | sed 1d)
-view_windows=$("$wine" "$viewexe" "$work/windows/out/mnd.imp" </dev/null | tr -d '\r' | sed 1d)
+# Linux shows the text in UTF-8, the Windows build the file's Windows-1252.
+view_linux=$(LC_ALL=C.UTF-8 "$root/$build/src/sstkez-view" "$work/windows/out/mnd.imp" | sed 1d)
+view_windows=$("$wine" "$viewexe" "$work/windows/out/mnd.imp" </dev/null | tr -d '\r' |
+  iconv -f WINDOWS-1252 -t UTF-8 | sed 1d)
+if ! cmp -s <("$root/$build/src/sstkez-view" --csv "$work/windows/out/mnd.imp") \
+  <("$wine" "$viewexe" --csv "$work/windows/out/mnd.imp" </dev/null); then
+  echo "sstkez-view.exe --csv writes other bytes than the Linux build" >&2; status=1
+fi
 if [ "$view_linux" = "$view_windows" ]; then
   echo "sstkez-view.exe: every file without a fault, records shown as on Linux"
 else
@@ -191,6 +199,14 @@ if [ $rc -eq 0 ] && cmp -s "$inst/transfer/out/mnd.imp" "$work/linux/out/mnd.imp
   echo "backslash paths (NET8 sqlite:..\..\db, output ..\..\transfer\out\mnd.imp): identical"
 else
   echo "backslash paths: exit $rc, file differs or missing" >&2; status=1
+fi
+# sstkez-ini.exe check tries the same installation: every file type ready.
+rc=0
+check_out=$(cd "$inst/bin/sstkez" && "$wine" "$iniexe" check </dev/null | tr -d '\r') || rc=$?
+if [ $rc -eq 0 ] && grep -q '^Ergebnis: bereit$' <<<"$check_out"; then
+  echo "sstkez-ini.exe check: $(grep '^Dateitypen:' <<<"$check_out"), exit 0"
+else
+  echo "sstkez-ini.exe check: exit $rc" >&2; tail -5 <<<"$check_out" >&2; status=1
 fi
 # Through ODBC: Wine's odbc32 hands the connection to the host's driver
 # manager, so the Windows build reaches the SQLite ODBC driver installed here.

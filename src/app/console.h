@@ -28,4 +28,9 @@ class ConsoleText {
   unsigned previousCodePage_ = 0;
 };
 
+// Standard output without the C runtime's line-end translation (Windows'
+// text mode writes each line feed as CR LF), so that a text that brings its
+// own CR LF is written as it is. Nothing to do elsewhere.
+void BinaryStandardOutput();
+
 }  // namespace sstkez

@@ -57,4 +57,6 @@ std::string ConsoleText::Show(std::string_view cp1252) const {
   return std::string(cp1252);
 }
 
+void BinaryStandardOutput() {}
+
 }  // namespace sstkez

@@ -1,5 +1,8 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/console.h"
@@ -22,5 +25,10 @@ ConsoleText::~ConsoleText() {
 }
 
 std::string ConsoleText::Show(std::string_view cp1252) const { return std::string(cp1252); }
+
+void BinaryStandardOutput() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
 
 }  // namespace sstkez
