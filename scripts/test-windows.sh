@@ -83,8 +83,6 @@ stage "Black-box tests, Windows build under Wine"
 # drivers).
 SSTKEZ_TEST_WINDOWS_TOOL="$exe" "$build/tests/db_tests" \
   --gtest_filter='Engines/BinaryTest.*' --gtest_brief=1
-SSTKEZ_TEST_WINDOWS_VIEW="$viewexe" "$build/tests/db_tests" \
-  --gtest_filter='Engines/ViewTest.*' --gtest_brief=1
 
 stage "Configuration file from both builds"
 export SSTKEZ_INI_CIPHER_KEY=WNDTEST

@@ -32,11 +32,12 @@ const char* EngineName(db::Engine engine) {
   return "?";
 }
 
-// A decrypted value under a wrong key is mostly bytes no one types.
+// A value decrypted under a wrong key is bytes no one types; service names
+// and user names are plain ASCII.
 bool Readable(const std::string& value) {
   for (char c : value) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) return false;
+    if (u < 0x20 || u >= 0x7F) return false;
   }
   return true;
 }
@@ -103,7 +104,6 @@ int CheckInstallation(ExportContext& ctx, const fs::path& scratchParent, std::os
     ready = false;
   }
   BlowfishSchedule schedule{};
-  bool readable = true;
   for (const char* name : {"NET8", "LOGIN", "PASS"}) {
     const IniEntry entry = ReadIniEntry("", name, 0, iniPath, key.value_or(""), schedule);
     std::string shown;
@@ -112,14 +112,13 @@ int CheckInstallation(ExportContext& ctx, const fs::path& scratchParent, std::os
     } else if (std::string_view(name) == "PASS") {
       shown = "vorhanden";
     } else if (!Readable(entry.value)) {
+      // Shown as a hint only: the connection decides.
       shown = "nicht lesbar (falscher Schluessel?)";
-      readable = false;
     } else {
       shown = std::string_view(name) == "NET8" ? MaskSecrets(entry.value) : entry.value;
     }
     out << "  " << name << ": " << shown << "\n";
   }
-  if (!readable) ready = false;
 
   // The connection, as the tool makes it.
   messages.Clear();

@@ -104,8 +104,10 @@ TEST_P(IniCheckTest, ReadyInstallation) {
   EXPECT_EQ(FilesBelow(inst.temp.path()), std::vector<std::string>{});
 }
 
-TEST_P(IniCheckTest, WrongKey) {
-  Installation inst(db->service());
+// Needs no database: nothing connects under a wrong key.
+TEST(IniCheckKeyTest, WrongKey) {
+  // A fixed value, so that what it decrypts to under the wrong key is fixed.
+  Installation inst("sqlite:../../db");
   const auto [code, out] = inst.Check("FALSCH1");
   EXPECT_EQ(code, 99) << out;
   EXPECT_TRUE(Has(out, "  NET8: nicht lesbar (falscher Schluessel?)\n")) << out;

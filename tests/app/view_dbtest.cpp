@@ -1,13 +1,11 @@
 // Every file type and update file the writers produce, read back by the
 // sstkez-view program with --check: no fault, the type told by the file's
-// name. With SSTKEZ_TEST_WINDOWS_VIEW naming sstkez-view.exe, the files are
-// read by the Windows build under Wine (SSTKEZ_TEST_WINE names Wine's
-// loader).
+// name. (scripts/test-windows.sh reads the Windows build's files with
+// sstkez-view.exe.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "export/frame.h"
@@ -22,18 +20,10 @@ namespace {
 
 using testing::Harness;
 
-std::string ViewCommand() {
-  const char* exe = std::getenv("SSTKEZ_TEST_WINDOWS_VIEW");
-  if (exe == nullptr || *exe == '\0') return "'" SSTKEZ_VIEW_BINARY "'";
-  const char* wine = std::getenv("SSTKEZ_TEST_WINE");
-  const std::string loader = wine != nullptr && *wine != '\0' ? wine : "/usr/lib/wine/wine64";
-  return "'" + loader + "' '" + exe + "'";
-}
-
 // Runs sstkez-view with `args`; returns its exit code and standard output
 // (standard error along with it).
 std::pair<int, std::string> View(const std::string& args) {
-  const std::string command = ViewCommand() + " " + args + " 2>&1";
+  const std::string command = "'" SSTKEZ_VIEW_BINARY "' " + args + " 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
