@@ -70,7 +70,11 @@ wine=$SSTKEZ_TEST_WINE
 wineserver=$(dirname "$wine")/wineserver64
 [ -x "$wineserver" ] || wineserver=wineserver
 "$wine" wineboot --init </dev/null >/dev/null 2>&1
-# One server for every run of the tests; stopped at the end.
+# One server for every run of the tests; stopped at the end. The server that
+# wineboot started exits a few seconds after its last client: wait for it, so
+# that no later run connects to a server that is going away ("recvmsg:
+# Connection reset by peer").
+"$wineserver" -w 2>/dev/null || true
 "$wineserver" -p 2>/dev/null || true  # fails when one is running already
 work=$(mktemp -d /tmp/sstkez-wine.XXXXXX)
 cleanup() { "$wineserver" -k 2>/dev/null || true; rm -rf "$work"; }
