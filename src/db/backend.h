@@ -2,13 +2,12 @@
 // the interface that each engine's file implements.
 #pragma once
 
-#include <soci/soci.h>
-
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,12 +18,11 @@
 namespace sstkez::db {
 
 inline constexpr std::size_t kStreamBatch = 1000;
-inline constexpr std::size_t kSmallBatch = 64;  // never 1: SQLite's size-1 vectors misbehave
+inline constexpr std::size_t kSmallBatch = 64;  // rows a lookup reads at once
 
 enum class StmtState { kClosed, kOpen, kEnd };
 
-// An engine's own statement handle, for a backend that runs its statements
-// without SOCI's.
+// An engine's own statement handle.
 struct EngineStatement {
   virtual ~EngineStatement() = default;
 };
@@ -35,7 +33,7 @@ struct Stmt {
   std::vector<Column> columns;
   Mode mode = Mode::kStream;
 
-  // Bind storage: sized once so that SOCI's references stay valid.
+  // Bind storage: sized once, so that an engine may keep pointers into it.
   std::vector<BindValue> bindTypes;
   std::deque<std::string> textBinds;
   std::deque<long long> intBinds;
@@ -45,11 +43,11 @@ struct Stmt {
   std::vector<std::vector<std::string>> textOut;
   std::vector<std::vector<long long>> intOut;
   std::vector<std::vector<double>> doubleOut;
-  std::vector<std::vector<soci::indicator>> indicators;
+  // Per column and row: 1 where the value is NULL.
+  std::vector<std::vector<unsigned char>> nulls;
 
-  std::unique_ptr<soci::statement> main;  // the query (PostgreSQL stream: the DECLARE)
-  // SQLite: the engine's statement; declared after the bind storage it
-  // points to, so that it goes first.
+  // The engine's statement; declared after the bind storage it may point
+  // to, so that it goes first.
   std::unique_ptr<EngineStatement> engine;
 
   StmtState state = StmtState::kClosed;
@@ -78,22 +76,33 @@ using Statements = std::map<int, std::unique_ptr<Stmt>>;
 std::size_t BatchOf(const Stmt& s);
 void ResizeOutputs(Stmt& s, std::size_t rows);
 std::size_t RowsInOutputs(const Stmt& s);
-// Binds the output vectors (`st` is the statement that delivers the rows).
-void BindOutputs(Stmt& s, soci::statement& st);
-// Binds the input storage, one slot per placeholder.
-void BindInputs(Stmt& s, soci::statement& st);
-// Sizes the input storage, one slot per placeholder, without binding it.
+// Sizes the input storage, one slot per placeholder.
 void SizeInputs(Stmt& s);
 
-// A number read from the text of column `column`'s value as SOCI reads it:
-// the text must be the number whole after any leading blanks ("3.0" is no
-// integer, "12 " no number), else SOCI's conversion error is thrown. An
-// integer out of range reads as the nearest one.
+// A failure of the engine: its text, its SQLSTATE where it has one (five
+// characters, else empty) and its own result code where it has one.
+class EngineError : public std::runtime_error {
+ public:
+  explicit EngineError(const std::string& text, std::string sqlstate = "", int result = 0)
+      : std::runtime_error(text), sqlstate_(std::move(sqlstate)), result_(result) {}
+  const std::string& sqlstate() const { return sqlstate_; }
+  int result() const { return result_; }
+
+ private:
+  std::string sqlstate_;
+  int result_;
+};
+
+// A number read from the text of column `column`'s value: the text must be
+// the number whole after any leading blanks ("3.0" is no integer, "12 " no
+// number), else a conversion error is thrown. An integer out of range reads
+// as the nearest one.
 long long IntegerFrom(const Stmt& s, std::size_t column, const char* text);
 double RealFrom(const Stmt& s, std::size_t column, const char* text);
 
 // One engine. Every call but Classify may throw the engine's errors; the core
-// turns them into statuses with Classify.
+// turns them into statuses with Classify. Every engine lives in a folder of
+// its own under db/.
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -110,30 +119,28 @@ class Backend {
   // Makes `schema` (a plain identifier; `upper` in capitals) current.
   virtual Status SetSchema(const std::string& schema, const std::string& upper,
                            Statements& statements) = 0;
-  // Ends the session; statements are gone already.
-  virtual void Disconnect();
+  // Ends the session (also after a failed Connect); statements are gone already.
+  virtual void Disconnect() = 0;
 
   // The status of an engine error: code and the engine's text.
   virtual Status Classify(const std::exception& error) = 0;
   // Adjusts the code of a failed call once the connection's state is known
   // (a lost connection, an aborted transaction).
   virtual long AfterFailure(long code) { return code; }
-  // The code of a failed connect whose engine error had no code.
-  virtual long ConnectFailure(long code, const std::string& /*text*/) { return code; }
 
   // Prepares the statement(s) of `s`.
-  virtual void Prepare(Stmt& s);
+  virtual void Prepare(Stmt& s) = 0;
   // Executes `s` and reads its first batch.
-  virtual void Open(Stmt& s);
+  virtual void Open(Stmt& s) = 0;
   // Executes `s` like Open; an engine may leave it running and read its
   // result when the session is needed next (Settle).
   virtual void Send(Stmt& s) { Open(s); }
   // Undoes what a failed Open left behind.
   virtual void OpenFailed(Stmt& /*s*/) {}
   // Reads the next batch into the outputs; false when there is none.
-  virtual bool FetchBatch(Stmt& s);
+  virtual bool FetchBatch(Stmt& s) = 0;
   // Ends the result of `s` (called for closed statements too).
-  virtual void Close(Stmt& s);
+  virtual void Close(Stmt& s) = 0;
   // Leaves `s` without an active engine statement (after a buffered read).
   virtual void Reset(Stmt& /*s*/) {}
   // Waits for what the engine still runs for a statement on its own (a
@@ -141,14 +148,13 @@ class Backend {
   virtual void Settle() {}
 
   virtual long long BackendId() const { return -1; }
-  virtual bool Connected() const { return session != nullptr; }
+  virtual bool Connected() const = 0;
   virtual StatementCounts Counts() const { return {}; }
 
   // True when a prepared statement is worth keeping for a later query of the
   // same text: the server plans it once for many executions.
   virtual bool KeepsPrepared() const { return false; }
 
-  std::unique_ptr<soci::session> session;
   // Seconds a statement of the session waits for a lock another session
   // holds (0: no bound); set before Connect, which applies it.
   int lockTimeout = kDefaultLockTimeout;
@@ -172,31 +178,5 @@ std::unique_ptr<Backend> MakeOdbcBackend();
 // `target` is an Oracle net service name, reached through ODBC with `driver`
 // (empty: not configured, Connect reports kBadConnectSetting).
 std::unique_ptr<Backend> MakeOracleBackend(const std::string& driver);
-
-// Engine codes to statuses, shared by the native and the ODBC backends.
-long PostgresCode(const std::string& sqlstate);
-long SqliteCode(int result, const std::string& message);
-
-// ODBC connection strings (odbc.cpp). Attributes as key and value, braces
-// removed; keys compare without case.
-std::vector<std::pair<std::string, std::string>> OdbcAttributes(std::string_view conn);
-bool OdbcHasAttribute(std::string_view conn, std::string_view key);
-// `conn` with `key`=`value` appended.
-std::string AppendOdbcAttribute(std::string conn, std::string_view key, std::string_view value);
-// A value as a connection string holds it: in braces when it has ";", "{",
-// "}", "=" or edge spaces, or is empty.
-std::string OdbcValue(std::string_view value);
-// `odbc:` form: the string as given, UID and PWD added when it has neither.
-std::string OdbcConnectionString(const std::string& target, const std::string& user,
-                                 const std::string& password);
-// Oracle service name: Driver={driver};DBQ=service;UID=user;PWD=password.
-std::string OracleConnectionString(const std::string& driver, const std::string& service,
-                                   const std::string& user, const std::string& password);
-// NLS_LANG with the installation's language and territory and the UTF-8
-// character set (`current` may be null).
-std::string OracleUtf8NlsLang(const char* current);
-// The status of an ODBC error on a connection to `engine`.
-long OdbcStateCode(const std::string& sqlstate);
-long OdbcCode(Engine engine, const std::string& sqlstate, long native, const std::string& text);
 
 }  // namespace sstkez::db

@@ -1,11 +1,10 @@
 #include "db/client.h"
 
-#include <soci/soci.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <iterator>
+#include <stdexcept>
 #include <string_view>
 
 #include "base/text.h"
@@ -33,7 +32,7 @@ void ResizeOutputs(Stmt& s, std::size_t rows) {
         s.doubleOut[i].resize(rows);
         break;
     }
-    s.indicators[i].resize(rows);
+    s.nulls[i].resize(rows);
   }
 }
 
@@ -50,45 +49,12 @@ void ReleaseOutputs(Stmt& s) {
   release(s.textOut);
   release(s.intOut);
   release(s.doubleOut);
-  release(s.indicators);
+  release(s.nulls);
 }
 
 }  // namespace
 
-std::size_t RowsInOutputs(const Stmt& s) {
-  return s.indicators.empty() ? 0 : s.indicators[0].size();
-}
-
-void BindOutputs(Stmt& s, soci::statement& st) {
-  for (std::size_t i = 0; i < s.columns.size(); ++i) {
-    switch (s.columns[i].type) {
-      case ColumnType::kText:
-        st.exchange(soci::into(s.textOut[i], s.indicators[i]));
-        break;
-      case ColumnType::kInt:
-        st.exchange(soci::into(s.intOut[i], s.indicators[i]));
-        break;
-      case ColumnType::kDouble:
-        st.exchange(soci::into(s.doubleOut[i], s.indicators[i]));
-        break;
-    }
-  }
-}
-
-void BindInputs(Stmt& s, soci::statement& st) {
-  for (const BindValue& type : s.bindTypes) {
-    if (std::holds_alternative<std::string>(type)) {
-      s.textBinds.emplace_back();
-      st.exchange(soci::use(s.textBinds.back()));
-    } else if (std::holds_alternative<long long>(type)) {
-      s.intBinds.emplace_back();
-      st.exchange(soci::use(s.intBinds.back()));
-    } else {
-      s.doubleBinds.emplace_back();
-      st.exchange(soci::use(s.doubleBinds.back()));
-    }
-  }
-}
+std::size_t RowsInOutputs(const Stmt& s) { return s.nulls.empty() ? 0 : s.nulls[0].size(); }
 
 void SizeInputs(Stmt& s) {
   for (const BindValue& type : s.bindTypes) {
@@ -105,8 +71,8 @@ void SizeInputs(Stmt& s) {
 namespace {
 
 [[noreturn]] void Unconvertible(const Stmt& s, std::size_t column) {
-  throw soci::soci_error("Cannot convert data for the parameter number " +
-                         std::to_string(column + 1) + " while executing \"" + s.sql + "\".");
+  throw std::runtime_error("Cannot convert data for the parameter number " +
+                           std::to_string(column + 1) + " while executing \"" + s.sql + "\".");
 }
 
 }  // namespace
@@ -126,33 +92,6 @@ double RealFrom(const Stmt& s, std::size_t column, const char* text) {
 }
 
 // ----- what every engine does alike --------------------------------------------
-
-void Backend::Disconnect() { session.reset(); }
-
-void Backend::Prepare(Stmt& s) {
-  s.main = std::make_unique<soci::statement>(*session);
-  BindOutputs(s, *s.main);
-  BindInputs(s, *s.main);
-  s.main->alloc();
-  s.main->prepare(s.sql);
-  s.main->define_and_bind();
-}
-
-void Backend::Open(Stmt& s) {
-  ResizeOutputs(s, BatchOf(s));
-  const bool got = s.main->execute(true);
-  s.available = got ? RowsInOutputs(s) : 0;
-  s.lastBatch = !got;
-}
-
-bool Backend::FetchBatch(Stmt& s) {
-  ResizeOutputs(s, BatchOf(s));
-  const bool got = s.main->fetch();
-  s.available = got ? RowsInOutputs(s) : 0;
-  return got;
-}
-
-void Backend::Close(Stmt& /*s*/) {}
 
 namespace {
 
@@ -183,7 +122,7 @@ long RowFrom(const Stmt& s, std::size_t k, Row& row) {
     f.text.clear();
     f.integer = 0;
     f.real = 0;
-    f.null = s.indicators[i][k] == soci::i_null;
+    f.null = s.nulls[i][k] != 0;
     if (f.null) {
       if (!s.columns[i].indicator) status = kNullNoIndicator;
       continue;
@@ -328,12 +267,12 @@ Status Connection::Connect(const std::string& user, const std::string& password,
     currentSchema_ = impl_->backend->InitialSchema();
     return status;
   }
-  impl_->backend->session.reset();
-  if (status.code() == kEngineError) {
-    status =
-        Status(impl_->backend->ConnectFailure(status.code(), status.message()), status.message());
+  try {
+    impl_->backend->Disconnect();
+  } catch (...) {
   }
-  return status;
+  // A failure the engine reported as a status rather than thrown.
+  return Status(status.code(), Scrub(status.message()));
 }
 
 void Connection::Disconnect() {
@@ -408,7 +347,7 @@ Status Connection::Prepare(const std::string& sql, std::vector<Column> columns,
     stmt->textOut.resize(n);
     stmt->intOut.resize(n);
     stmt->doubleOut.resize(n);
-    stmt->indicators.resize(n);
+    stmt->nulls.resize(n);
     ResizeOutputs(*stmt, BatchOf(*stmt));
     impl_->backend->Prepare(*stmt);
     const int id = stmt->id;
@@ -543,7 +482,7 @@ void Connection::ReleaseQuery(int id, unsigned generation) {
   std::unique_ptr<Stmt> stmt = std::move(it->second);
   impl_->statements.erase(it);
   if (!impl_->connected() || !impl_->backend->KeepsPrepared() || stmt->mode == Mode::kStream ||
-      stmt->main == nullptr || stmt->failed) {
+      stmt->engine == nullptr || stmt->failed) {
     return;
   }
   ReleaseOutputs(*stmt);

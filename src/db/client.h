@@ -1,7 +1,7 @@
-// The database client layer: one connection over SOCI, statements it owns,
+// The database client layer: one connection to an engine, statements it owns,
 // and the engine-neutral statuses of db/status.h. The engine-neutral core is
-// client.cpp; each engine has its own file (sqlite.cpp, postgresql.cpp,
-// odbc.cpp). No exception leaves this layer.
+// client.cpp; each engine has a folder of its own on the engine's own
+// interface (sqlite/, postgresql/, odbc/). No exception leaves this layer.
 #pragma once
 
 #include <cstddef>

@@ -15,7 +15,10 @@
 #include "base/text.h"
 #include "db/odbc/diagnostics.h"
 #include "db/odbc/link.h"
+#include "db/odbc/odbc.h"
 #include "db/odbc/statement.h"
+#include "db/postgresql/schema.h"
+#include "db/sqlite/files.h"
 
 namespace sstkez::db {
 
@@ -171,15 +174,13 @@ class OdbcBackend : public Backend {
     switch (engine_) {
       case Engine::kSqlite:
         return SetSqliteSchema(upper, statements);
-      case Engine::kPostgresql: {
-        std::string lower = schema;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        std::string found;
-        link_.Run("SELECT count(*) FROM pg_namespace WHERE nspname = :b0", {lower}, &found);
-        link_.Run(Dialect(Engine::kPostgresql).SetSchemaStatement(schema));
-        if (found == "0") return Status(kInvalidSchemaName, "schema " + schema + " does not exist");
-        return kOk;
-      }
+      case Engine::kPostgresql:
+        return postgresql::SwitchSchema(
+            schema, [this](const std::string& sql, const std::vector<std::string>& binds) {
+              std::string found;
+              link_.Run(sql, binds, &found);
+              return found;
+            });
       case Engine::kOracle:
         // ORA-01435 (user does not exist) arrives as the status itself.
         link_.Run(Dialect(Engine::kOracle).SetSchemaStatement(schema));
@@ -192,8 +193,7 @@ class OdbcBackend : public Backend {
     cache_->Clear();
     openResults_ = 0;
     pendingErrors_.clear();
-    attached_.clear();
-    folder_.clear();
+    files_.Clear();
     link_.Close();
   }
 
@@ -352,8 +352,13 @@ class OdbcBackend : public Backend {
     std::string file;
     link_.Run("SELECT file FROM pragma_database_list WHERE name = 'main'", {}, &file);
     const std::filesystem::path parent = std::filesystem::path(file).parent_path();
-    folder_ = parent.empty() ? std::string(1, '.') : parent.string();
-    link_.Run("ATTACH DATABASE :b0 AS qvsystem", {file});
+    files_.AttachSystem(parent.empty() ? std::string(1, '.') : parent.string(), file, Runner());
+  }
+
+  sqlite::Run Runner() {
+    return [this](const std::string& sql, const std::vector<std::string>& binds) {
+      link_.Run(sql, binds);
+    };
   }
 
   // SQLite keeps a schema in a file of its own: QVSYSTEM.db is the main
@@ -362,18 +367,7 @@ class OdbcBackend : public Backend {
     for (auto& [id, stmt] : statements) {
       if (stmt->state != StmtState::kOpen) CloseResult(*stmt);
     }
-    if (!attached_.empty()) {
-      link_.Run("DETACH DATABASE " + attached_);
-      attached_.clear();
-    }
-    if (upper == "QVSYSTEM") return kOk;
-    const std::string path = folder_ + "/" + upper + ".db";
-    if (!std::filesystem::is_regular_file(path)) {
-      return Status(kInvalidSchemaName, "schema " + upper + " not found: " + path);
-    }
-    link_.Run("ATTACH DATABASE :b0 AS " + upper, {path});
-    attached_ = upper;
-    return kOk;
+    return files_.Switch(upper, Runner());
   }
 
   const bool oracleService_;
@@ -387,8 +381,7 @@ class OdbcBackend : public Backend {
   bool lost_ = false;
   int openResults_ = 0;                              // statements with an open result
   std::map<int, std::exception_ptr> pendingErrors_;  // row errors of an execute, by statement
-  std::string folder_;                               // SQLite: folder of QVSYSTEM.db
-  std::string attached_;                             // SQLite: alias of the attached tenant file
+  sqlite::Files files_{0};                           // SQLite: the attached files
 };
 
 }  // namespace

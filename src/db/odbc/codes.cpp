@@ -1,9 +1,13 @@
 // ODBC failures to statuses: by SQLSTATE, and by the engine's own codes
 // where the driver passes them through.
+#include "db/postgresql/codes.h"
+
 #include <cctype>
 #include <string>
 
-#include "db/backend.h"
+#include "db/odbc/odbc.h"
+#include "db/sqlite/codes.h"
+#include "db/status.h"
 
 namespace sstkez::db {
 
@@ -30,12 +34,12 @@ long OdbcCode(Engine engine, const std::string& state, long native, const std::s
       // states (08S01, HY000, ...) fall to the general table below.
       if (state.size() == 5 && std::isdigit(static_cast<unsigned char>(state[0])) &&
           std::isdigit(static_cast<unsigned char>(state[1]))) {
-        return PostgresCode(state);
+        return postgresql::Code(state);
       }
       break;
     case Engine::kSqlite:
       // Every SQLite error is HY000 with SQLite's result code as native code.
-      if (state == "HY000" && native > 0) return SqliteCode(static_cast<int>(native), text);
+      if (state == "HY000" && native > 0) return sqlite::Code(static_cast<int>(native), text);
       break;
   }
   return OdbcStateCode(state);

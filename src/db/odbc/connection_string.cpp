@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/backend.h"
+#include "db/odbc/odbc.h"
 
 namespace sstkez::db {
 

@@ -5,6 +5,7 @@
 
 #include "db/odbc/diagnostics.h"
 #include "db/odbc/statement.h"
+#include "db/placeholders.h"
 
 namespace sstkez::db::odbc {
 
@@ -106,7 +107,7 @@ void Link::Run(const std::string& sql, const std::vector<std::string>& params, s
                            const_cast<char*>(params[i].data()), lengths[i], &lengths[i]),
           SQL_HANDLE_STMT, raw, "binding a parameter");
   }
-  std::string text = Positional(sql);
+  std::string text = PositionalPlaceholders(sql, PlaceholderStyle::kQuestionMark);
   const SQLRETURN rc = SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(text.data()),
                                      static_cast<SQLINTEGER>(text.size()));
   Check(rc, SQL_HANDLE_STMT, raw, "executing a statement");

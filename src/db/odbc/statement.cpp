@@ -1,12 +1,12 @@
 #include "db/odbc/statement.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <utility>
 
 #include "base/text.h"
 #include "db/odbc/diagnostics.h"
+#include "db/placeholders.h"
 
 namespace sstkez::db::odbc {
 
@@ -17,39 +17,13 @@ constexpr std::size_t kMaxBufferedChars = 8000;
 constexpr std::size_t kBigintChars = 21;           // "-9223372036854775808"
 constexpr std::size_t kMaxArrayBytes = 16u << 20;  // one row array's buffers at most
 
-bool NameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-
 }  // namespace
-
-std::string Positional(const std::string& sql) {
-  std::string out;
-  out.reserve(sql.size());
-  char quote = 0;
-  for (std::size_t i = 0; i < sql.size(); ++i) {
-    const char c = sql[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
-      out += "::";
-      ++i;
-      continue;
-    } else if (c == ':' && i + 1 < sql.size() && NameChar(sql[i + 1])) {
-      while (i + 1 < sql.size() && NameChar(sql[i + 1])) ++i;
-      out += '?';
-      continue;
-    }
-    out += c;
-  }
-  return out;
-}
 
 Prepared::Prepared(SQLHDBC dbc, const std::string& sql, Counters& counters)
     : sql_(sql), counters_(counters) {
   Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_), SQL_HANDLE_DBC, dbc,
         "allocating a statement");
-  std::string text = Positional(sql);
+  std::string text = PositionalPlaceholders(sql, PlaceholderStyle::kQuestionMark);
   const SQLRETURN rc = SQLPrepare(handle_, reinterpret_cast<SQLCHAR*>(text.data()),
                                   static_cast<SQLINTEGER>(text.size()));
   if (!SQL_SUCCEEDED(rc)) {
@@ -182,10 +156,10 @@ std::size_t Prepared::Fetch(Stmt& s) {
     for (std::size_t k = 0; k < rows; ++k) {
       const SQLLEN length = b.lengths[k];
       if (length == SQL_NULL_DATA) {
-        s.indicators[i][k] = soci::i_null;
+        s.nulls[i][k] = 1;
         continue;
       }
-      s.indicators[i][k] = soci::i_ok;
+      s.nulls[i][k] = 0;
       const char* value = b.data.data() + k * b.width;
       if (b.cType == SQL_C_SBIGINT) {
         std::memcpy(&s.intOut[i][k], value, sizeof(long long));

@@ -22,9 +22,6 @@ struct Counters {
   std::map<std::string, long long> preparedTexts;  // preparations by statement text
 };
 
-// `sql` with its placeholders :name as "?"; quoted texts and names stay.
-std::string Positional(const std::string& sql);
-
 // One prepared statement handle and the buffers bound to its columns.
 class Prepared {
  public:

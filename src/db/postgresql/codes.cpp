@@ -1,24 +1,13 @@
-// The statuses of the engines' own error codes, shared by the native
-// backends and by ODBC, which reaches the same engines.
+#include "db/postgresql/codes.h"
+
 #include <cctype>
 #include <map>
 
-#include "db/backend.h"
+#include "db/status.h"
 
-namespace sstkez::db {
+namespace sstkez::db::postgresql {
 
-// SOCI reports SQLite errors with the SQLite result code only; the text tells
-// the kind.
-long SqliteCode(int result, const std::string& message) {
-  if (message.find("no such table") != std::string::npos) return kTableMissing;
-  if (message.find("no such column") != std::string::npos) return kInvalidIdentifier;
-  if (message.find("syntax error") != std::string::npos) return kSyntaxError;
-  if (message.find("unknown database") != std::string::npos) return kTableMissing;
-  return kEngineError - result;
-}
-
-// PostgreSQL's SQLSTATE.
-long PostgresCode(const std::string& state) {
+long Code(const std::string& state) {
   static const std::map<std::string, long> exact = {
       {"42P01", kTableMissing},   {"3F000", kTableMissing},   {"42703", kInvalidIdentifier},
       {"42601", kSyntaxError},    {"28P01", kLoginDenied},    {"28000", kLoginDenied},
@@ -37,4 +26,4 @@ long PostgresCode(const std::string& state) {
   return kEngineError - 100 - klass;
 }
 
-}  // namespace sstkez::db
+}  // namespace sstkez::db::postgresql

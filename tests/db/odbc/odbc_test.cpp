@@ -1,5 +1,7 @@
 // The ODBC backend's pieces that need no database: connection strings, the
 // character-set setting, error codes, and the Oracle form's settings.
+#include "db/odbc/odbc.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "base/ini_file.h"
 #include "base/run_log.h"
-#include "db/backend.h"
 #include "db/client.h"
 #include "db/session.h"
 #include "support/scoped_env.h"
