@@ -1,6 +1,6 @@
 # cpack -G DEB: a Debian package of the three programs, made from a Release
 # build (scripts/build.sh, scripts/test-deb.sh). dpkg-shlibdeps reads
-# the libraries they link and declares the runtime packages (SOCI, libpq,
+# the libraries they link and declares the runtime packages (libpq,
 # SQLite, the C++ runtime).
 set(CPACK_PACKAGE_NAME sstkez)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows dependencies of the tool with MinGW-w64 from Debian's own
-# source packages: SQLite (static, with the compile options of Debian's
-# package) and SOCI (static: core, sqlite3 and odbc backends; the odbc backend
-# links Windows' odbc32). Installs into .deps-mingw/prefix (or
+# Builds the Windows dependency of the tool with MinGW-w64 from Debian's own
+# source package: SQLite (static, with the compile options of Debian's
+# package). ODBC is Windows' own odbc32. Installs into .deps-mingw/prefix (or
 # $SSTKEZ_DEPS_DIR/prefix).
 #
 # The result is cached: a second run with the same script, compiler and host
@@ -16,19 +15,20 @@ prefix="$deps/prefix"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs=$(nproc)
 
-# Tools: the cross compiler, tclsh for SQLite's amalgamation, dpkg-source.
+# Tools: the cross compiler, Ninja (the preset mingw), tclsh for SQLite's amalgamation,
+# dpkg-source.
 packages=(g++-mingw-w64-x86-64-posix cmake ninja-build tcl dpkg-dev xz-utils build-essential)
 ensure_packages "${packages[@]}"
 
 # The cache key: this script, the toolchain file, the compiler and the host's
-# SQLite and SOCI versions (the sources fetched are the same Debian versions).
+# SQLite version (the source fetched is the same Debian version).
 version_of() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 key=$(
   {
     sha256sum "$0" "$toolchain" | cut -d' ' -f1
     echo "$prefix"
     x86_64-w64-mingw32-g++-posix --version | head -1
-    echo "sqlite3 $(version_of libsqlite3-dev) soci $(version_of libsoci-dev)"
+    echo "sqlite3 $(version_of libsqlite3-dev)"
   } | sha256sum | cut -d' ' -f1
 )
 if [ -f "$deps/stamp" ] && [ "$(cat "$deps/stamp")" = "$key" ]; then
@@ -42,7 +42,7 @@ mkdir -p "$work" "$prefix/include" "$prefix/lib"
 
 # Source entries for the mirrors the machine already uses.
 src_list=/etc/apt/sources.list.d/sstkez-deb-src.sources
-if ! apt-get source --print-uris soci >/dev/null 2>&1; then
+if ! apt-get source --print-uris sqlite3 >/dev/null 2>&1; then
   : >"$src_list.new"
   for f in /etc/apt/sources.list.d/*.sources; do
     [ "$f" = "$src_list" ] && continue
@@ -59,10 +59,9 @@ if ! apt-get source --print-uris soci >/dev/null 2>&1; then
 fi
 
 cd "$work"
-echo "MinGW dependencies: fetching Debian's sources of sqlite3 and soci"
-apt-get source -qq sqlite3 soci >source.log 2>&1 || { cat source.log >&2; exit 1; }
+echo "MinGW dependencies: fetching Debian's source of sqlite3"
+apt-get source -qq sqlite3 >source.log 2>&1 || { cat source.log >&2; exit 1; }
 sqlite_src=$(find . -maxdepth 1 -type d -name 'sqlite3-*' | head -1)
-soci_src=$(find . -maxdepth 1 -type d -name 'soci-*' | head -1)
 
 # SQLite: the amalgamation, made by the source tree's own native tools, then
 # compiled for Windows with the options of Debian's package.
@@ -77,22 +76,6 @@ nice x86_64-w64-mingw32-gcc-posix -O2 -fno-strict-aliasing "${sqlite_flags[@]}" 
   -DSQLITE_ENABLE_MATH_FUNCTIONS -c sqlite-amalgamation/sqlite3.c -o sqlite3.o
 x86_64-w64-mingw32-ar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
 cp sqlite-amalgamation/sqlite3.h sqlite-amalgamation/sqlite3ext.h "$prefix/include/"
-
-# SOCI: static libraries, no Boost, no tests.
-echo "MinGW dependencies: SOCI ($soci_src)"
-cmake -S "$soci_src" -B soci-build -G Ninja --toolchain "$toolchain" \
-  -DSSTKEZ_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DSOCI_SHARED=OFF -DSOCI_STATIC=ON -DSOCI_CXX11=ON -DSOCI_TESTS=OFF -DWITH_BOOST=OFF \
-  -DWITH_SQLITE3=ON -DSQLITE3_INCLUDE_DIR="$prefix/include" \
-  -DSQLITE3_LIBRARY="$prefix/lib/libsqlite3.a" \
-  -DWITH_ODBC=ON -DWITH_POSTGRESQL=OFF -DWITH_MYSQL=OFF -DWITH_ORACLE=OFF -DWITH_FIREBIRD=OFF \
-  -DWITH_DB2=OFF -DSOCI_EMPTY=OFF >soci-configure.log 2>&1 ||
-  { cat soci-configure.log >&2; exit 1; }
-nice cmake --build soci-build -j"$jobs" >soci-build.log 2>&1 || { tail -50 soci-build.log >&2; exit 1; }
-cmake --install soci-build >soci-install.log 2>&1 || { cat soci-install.log >&2; exit 1; }
-# SOCI's exported CMake targets name odbc32.lib (an MSVC file name) and absolute
-# paths: the tool's build finds the libraries by name instead.
-rm -rf "$prefix/lib/cmake"
 
 cd "$root"
 rm -rf "$work"

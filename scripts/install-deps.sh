@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh demo   only what scripts/demo.sh needs (no server)
 set -euo pipefail
 source "$(dirname "$0")/lib/packages.sh"
-packages=(build-essential cmake pkg-config libsoci-dev libboost-dev libpq-dev libsqlite3-dev
+packages=(build-essential cmake pkg-config libpq-dev libsqlite3-dev
           sqlite3 libgtest-dev libgmock-dev libssl-dev unixodbc unixodbc-dev)
 [ "${1:-}" = demo ] ||
   packages+=(postgresql-15 clang-format odbc-postgresql libsqliteodbc postgresql-15-orafce)

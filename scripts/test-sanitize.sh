@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${BUILD_DIR:-build-sanitize}
 # -fno-sanitize=vptr: the type check of virtual calls needs the typeinfo of
-# every class it meets, and Debian's SOCI libraries do not export theirs.
+# every class it meets, also of the system libraries'.
 # -Wno-maybe-uninitialized: g++ reports false positives inside libstdc++
 # (<regex>, <functional>) once the sanitizers instrument the code; its manual
 # advises against combining sanitizers with -Werror for this warning.
@@ -20,11 +20,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING
 nice cmake --build "$build" -j"$(nproc)"
 
 # A report stops the process with a non-zero exit code, so the test fails and
-# ctest shows the report in its output. Leaks are matched against
-# scripts/lsan-soci.supp (SOCI's own leaks on error paths) with full stacks,
-# which the suppressions need.
+# ctest shows the report in its output.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1:fast_unwind_on_malloc=0}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-soci.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 source scripts/lib/test-server.sh
