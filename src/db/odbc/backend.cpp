@@ -41,8 +41,13 @@ std::vector<std::pair<std::string, std::string>> DriverOptions(Engine engine, in
       // columns reported as long varchar get a 100 MiB buffer each; texts
       // without declared width are cut silently at MaxVarcharSize, which
       // lies above the widest text the tool keeps (255 characters).
+      // Protocol 7.4-0: no savepoint of the driver's around every statement
+      // (two more round trips each); a failed statement leaves the
+      // transaction aborted, as on the native backend, and a tolerant
+      // lookup runs under a savepoint of the tool's own.
       return {{"UseDeclareFetch", "1"},
               {"Fetch", Format("%zu", kOdbcBatch)},
+              {"Protocol", "7.4-0"},
               {"TextAsLongVarchar", "0"},
               {"MaxVarcharSize", Format("%zu", kUnboundedChars)}};
     case Engine::kSqlite:
@@ -131,15 +136,14 @@ class OdbcBackend : public Backend {
 
     connecting_ = true;
     try {
-      link_.Open(conn);
+      // The options of the engine the driver's name tells go with the first
+      // connect; the DBMS the driver reports decides, and where it is
+      // another, the connection is made again with its options.
+      const std::string first = Tuned(conn, EngineOfDriver(conn));
+      link_.Open(first);
       engine_ = ProductEngine();
-      // Options that only the connected driver's kind tells: connect again
-      // with the missing ones.
-      std::string tuned = conn;
-      for (const auto& [key, value] : DriverOptions(engine_, BusyTimeoutMs())) {
-        if (!OdbcHasAttribute(tuned, key)) tuned = AppendOdbcAttribute(tuned, key, value);
-      }
-      if (tuned != conn) {
+      const std::string tuned = Tuned(conn, engine_);
+      if (tuned != first) {
         link_.Open(tuned);
         engine_ = ProductEngine();
       }
@@ -162,6 +166,7 @@ class OdbcBackend : public Backend {
     }
     connecting_ = false;
     lost_ = false;
+    lookupSavepoint_ = false;
     return kOk;
   }
 
@@ -218,6 +223,9 @@ class OdbcBackend : public Backend {
       lost_ = true;
       return kConnectionLost;
     }
+    // psqlODBC reads a result through a cursor inside a transaction of its
+    // own when none is open; a failure leaves that aborted (Protocol 7.4-0).
+    if (engine_ == Engine::kPostgresql && !link_.inTransaction()) link_.EndImplicit();
     return code;
   }
 
@@ -249,6 +257,7 @@ class OdbcBackend : public Backend {
       s.inTransaction = true;
       ++openResults_;
     }
+    UnderSavepoint(s);
     odbc::Prepared& prepared = *PreparedOf(s);
     ResizeOutputs(s, Batch(s));
     s.available = 0;
@@ -258,6 +267,8 @@ class OdbcBackend : public Backend {
       // read the first rows when they execute (the SQLite driver steps,
       // psqlODBC fetches its first block), so an error in those rows waits
       // for the first fetch; errors of the statement itself stay open errors.
+      // A rollback to a savepoint set before this cursor would close it.
+      lookupSavepoint_ = false;
       try {
         prepared.Execute(s, BigintAsText());
       } catch (const odbc::Error& e) {
@@ -281,7 +292,19 @@ class OdbcBackend : public Backend {
     return s.available > 0;
   }
 
+  void OpenFailed(Stmt& s) override {
+    if (s.savepoint) {
+      // Undo the failed lookup so that the open results stay usable.
+      s.savepoint = false;
+      link_.Run("ROLLBACK TO SAVEPOINT sstkez_lookup");
+    }
+    // A failed open leaves no result: the transaction ends with the last one.
+    CloseResult(s);
+    EndResult(s);
+  }
+
   void Close(Stmt& s) override {
+    s.savepoint = false;
     if (s.state != StmtState::kClosed) CloseResult(s);
     EndResult(s);
   }
@@ -308,6 +331,50 @@ class OdbcBackend : public Backend {
   }
 
  private:
+  // `conn` with the options of `engine` it does not set itself.
+  std::string Tuned(const std::string& conn, Engine engine) const {
+    std::string tuned = conn;
+    for (const auto& [key, value] : DriverOptions(engine, BusyTimeoutMs())) {
+      if (!OdbcHasAttribute(tuned, key)) tuned = AppendOdbcAttribute(tuned, key, value);
+    }
+    return tuned;
+  }
+
+  // The engine the name of the driver `conn` reaches tells (its own name,
+  // or the one of its data source); Oracle, which needs no options, where
+  // the name tells none.
+  Engine EngineOfDriver(const std::string& conn) const {
+    if (oracleService_) return Engine::kOracle;
+    std::string driver;
+    std::string dsn;
+    for (const auto& [key, value] : OdbcAttributes(conn)) {
+      std::string upper = key;
+      UpperCase(upper);
+      if (upper == "DRIVER") driver = value;
+      if (upper == "DSN") dsn = value;
+    }
+    if (driver.empty() && !dsn.empty()) driver = odbc::DataSourceDriver(dsn);
+    UpperCase(driver);
+    if (driver.find("POSTGRES") != std::string::npos || driver.find("PSQL") != std::string::npos) {
+      return Engine::kPostgresql;
+    }
+    if (driver.find("SQLITE") != std::string::npos) return Engine::kSqlite;
+    return Engine::kOracle;
+  }
+
+  // PostgreSQL: one savepoint after the newest cursor serves every tolerant
+  // lookup until the next cursor opens; a failed lookup rolls back to it.
+  void UnderSavepoint(Stmt& s) {
+    if (engine_ != Engine::kPostgresql || s.mode != Mode::kTolerant || !link_.inTransaction()) {
+      return;
+    }
+    if (!lookupSavepoint_) {
+      link_.Run("SAVEPOINT sstkez_lookup");
+      lookupSavepoint_ = true;
+    }
+    s.savepoint = true;
+  }
+
   // Oracle's driver has no 64-bit integer type: integers travel as texts.
   bool BigintAsText() const { return engine_ == Engine::kOracle; }
 
@@ -343,6 +410,7 @@ class OdbcBackend : public Backend {
     s.inTransaction = false;
     if (--openResults_ > 0) return;
     openResults_ = 0;
+    lookupSavepoint_ = false;
     if (link_.inTransaction()) link_.Rollback();
   }
 
@@ -379,7 +447,8 @@ class OdbcBackend : public Backend {
   Engine engine_ = Engine::kOracle;
   bool connecting_ = false;
   bool lost_ = false;
-  int openResults_ = 0;                              // statements with an open result
+  bool lookupSavepoint_ = false;  // PostgreSQL: the savepoint for tolerant lookups is set
+  int openResults_ = 0;           // statements with an open result
   std::map<int, std::exception_ptr> pendingErrors_;  // row errors of an execute, by statement
   sqlite::Files files_{0};                           // SQLite: the attached files
 };

@@ -1,6 +1,7 @@
 #include "db/odbc/link.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "db/odbc/diagnostics.h"
@@ -20,6 +21,35 @@ void SetAutocommit(SQLHDBC dbc, bool on) {
 }
 
 }  // namespace
+
+std::string DataSourceDriver(const std::string& dsn) {
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return "";
+  std::string driver;
+  if (SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)),
+                                  0))) {
+    SQLCHAR name[SQL_MAX_DSN_LENGTH + 1];
+    SQLCHAR description[256];
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT descriptionLength = 0;
+    for (SQLUSMALLINT direction = SQL_FETCH_FIRST;
+         SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLength, description,
+                                      sizeof description, &descriptionLength));
+         direction = SQL_FETCH_NEXT) {
+      const std::string found(reinterpret_cast<const char*>(name));
+      if (std::equal(found.begin(), found.end(), dsn.begin(), dsn.end(), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) ==
+                   std::toupper(static_cast<unsigned char>(b));
+          })) {
+        driver = reinterpret_cast<const char*>(description);
+        break;
+      }
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return driver;
+}
 
 void Link::Open(const std::string& conn) {
   Close();
@@ -85,6 +115,16 @@ bool Link::Dead() const {
 void Link::Begin() {
   SetAutocommit(dbc_, false);
   inTransaction_ = true;
+}
+
+void Link::EndImplicit() {
+  if (dbc_ == SQL_NULL_HDBC || inTransaction_) return;
+  // The driver ends only transactions the application began: sent as a
+  // statement (outside a transaction the server only warns).
+  try {
+    Run("ROLLBACK");
+  } catch (const std::exception&) {
+  }
 }
 
 void Link::Rollback() {

@@ -9,6 +9,10 @@
 
 namespace sstkez::db::odbc {
 
+// The driver of the data source `dsn` as the driver manager lists it ("" for
+// none).
+std::string DataSourceDriver(const std::string& dsn);
+
 class Link {
  public:
   Link() = default;
@@ -28,6 +32,9 @@ class Link {
   bool Dead() const;
 
   void Begin();
+  // Rolls back a transaction the driver began on its own (autocommit on);
+  // nothing when there is none.
+  void EndImplicit();
   void Rollback();
   bool inTransaction() const { return inTransaction_; }
 
