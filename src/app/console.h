@@ -25,7 +25,9 @@ class ConsoleText {
  private:
   enum class Target { kCp1252, kUtf8, kLatin1, kAscii };
   Target target_ = Target::kAscii;
-  unsigned previousCodePage_ = 0;
+#ifdef _WIN32
+  unsigned previousCodePage_ = 0;  // the console's, restored at the end
+#endif
 };
 
 // Standard output without the C runtime's line-end translation (Windows'
