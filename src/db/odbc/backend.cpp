@@ -24,6 +24,9 @@ namespace sstkez::db {
 
 namespace {
 
+// The mark of a statement psqlODBC is to run without a cursor of its own.
+constexpr const char* kWholeResult = "/* whole result */ ";
+
 // Rows a fetch reads at once.
 constexpr std::size_t kOdbcBatch = 1000;
 constexpr std::size_t kUnboundedChars = 1024;  // psqlODBC's width of a text without one
@@ -234,9 +237,16 @@ class OdbcBackend : public Backend {
       throw RefusedStatement("statement has a '::' cast, which ODBC reads as a bind name: " +
                              s.sql.substr(0, 80));
     }
-    std::unique_ptr<odbc::Prepared> prepared = cache_->Take(s.sql);
+    // psqlODBC reads a SELECT through a cursor of its own (declare with the
+    // values written into the text, fetch, close: two round trips and a plan
+    // per execution); a text that does not start with the keyword it runs as
+    // a statement the server keeps prepared, its whole result in one round
+    // trip. Results read whole at once go that way.
+    const std::string text =
+        engine_ == Engine::kPostgresql && s.mode != Mode::kStream ? kWholeResult + s.sql : s.sql;
+    std::unique_ptr<odbc::Prepared> prepared = cache_->Take(text);
     if (prepared == nullptr) {
-      prepared = std::make_unique<odbc::Prepared>(link_.dbc(), s.sql, counters_);
+      prepared = std::make_unique<odbc::Prepared>(link_.dbc(), text, counters_);
     }
     auto lease = std::make_unique<odbc::Lease>(cache_, std::move(prepared));
     lease->prepared->BindColumns(s, Batch(s), BigintAsText());
