@@ -3,6 +3,8 @@
 # build-fuzz/ (or $BUILD_DIR) and runs each target for a number of executions,
 # one after the other, starting from its seed corpus in fuzz/corpus/<target>/.
 #   scripts/fuzz.sh [RUNS] [TARGET...]    RUNS defaults to 1000000
+# With FUZZ_SECONDS set, each target runs that many seconds instead of RUNS
+# executions (RUNS is then ignored).
 # Builds and fuzzes under nice, as the machine is shared.
 # Prints per target the executions, the time and whether it crashed; a crash
 # leaves its input as build-fuzz/out/<target>/crash-* (or in $FUZZ_OUT). Exit 1
@@ -23,8 +25,17 @@ ensure_packages "${fuzz_packages[@]}"
 root=$PWD
 build=$(realpath -m "${BUILD_DIR:-build-fuzz}")
 out=$(realpath -m "${FUZZ_OUT:-$build/out}")
+# ccache, where installed: CCACHE_BASEDIR and no folder in the hash (a build
+# with debug information hashes it) let a clone in another folder hit too.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DSSTKEZ_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+  "${launcher[@]}" -DSSTKEZ_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+limit=(-runs="$runs")
+[ -z "${FUZZ_SECONDS:-}" ] || limit=(-runs=-1 -max_total_time="$FUZZ_SECONDS")
 nice cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # The run control logs relative to the working directory
@@ -45,7 +56,7 @@ for t in "${targets[@]}"; do
   start=$(date +%s.%N)
   # -close_fd_mask=1: the run control's debug mode prints to standard output.
   set +e
-  (cd "$work/a/b" && nice "$build/fuzz/fuzz_$t" -runs="$runs" -close_fd_mask=1 \
+  (cd "$work/a/b" && nice "$build/fuzz/fuzz_$t" "${limit[@]}" -close_fd_mask=1 \
       -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$out/$t/" "$out/$t/corpus" "$root/fuzz/corpus/$t") >"$log" 2>&1
   rc=$?
@@ -65,6 +76,7 @@ for t in "${targets[@]}"; do
   summary+=("$line")
 done
 echo
-echo "Summary ($runs runs each; logs in $out/<target>/fuzz.log):"
+each=${FUZZ_SECONDS:+$FUZZ_SECONDS s}
+echo "Summary (${each:-$runs runs} each; logs in $out/<target>/fuzz.log):"
 printf '%s\n' "${summary[@]}"
 exit $status

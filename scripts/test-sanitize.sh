@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-sanitize/ (or $BUILD_DIR), starts a private PostgreSQL server and
-# runs every test against SQLite and PostgreSQL. Any sanitizer report fails
-# the test that produced it. The server is stopped at the end.
+# runs every test against SQLite and PostgreSQL, natively and through their
+# ODBC drivers, as scripts/test.sh does. Any sanitizer report fails the test
+# that produced it. The server is stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,15 +15,29 @@ build=${BUILD_DIR:-build-sanitize}
 # advises against combining sanitizers with -Werror for this warning.
 flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
 flags+=" -fno-omit-frame-pointer -Wno-maybe-uninitialized"
+# ccache, where installed: CCACHE_BASEDIR and no folder in the hash (a build
+# with debug information hashes it) let a clone in another folder hit too.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 nice cmake --build "$build" -j"$(nproc)"
 
 # A report stops the process with a non-zero exit code, so the test fails and
-# ctest shows the report in its output.
+# ctest shows the report in its output. Leaks are matched against the
+# suppressions of scripts/lsan-*.supp (third-party libraries' own leaks, each
+# with its reason) with full stacks, which the suppressions need.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1:fast_unwind_on_malloc=0}
+suppressions=$(realpath -m "$build/lsan.supp")
+cat scripts/lsan-*.supp >"$suppressions"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$suppressions}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 source scripts/lib/test-server.sh
+source scripts/lib/test-odbc.sh
 nice ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

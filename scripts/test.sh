@@ -19,18 +19,7 @@ stage "Linux build ($build)"
 BUILD_DIR=$build scripts/build.sh
 stage "PostgreSQL test server"
 source scripts/lib/test-server.sh
-# ODBC: a data source for the test server (each test names its database)
-# and the SQLite driver (each test names its file).
-cat > "$work/odbc.ini" <<INI
-[sstkez_pg]
-Driver = PostgreSQL Unicode
-Servername = 127.0.0.1
-Port = $port
-Username = postgres
-INI
-export ODBCINI="$work/odbc.ini"
-export SSTKEZ_TEST_ODBC_PG="DSN=sstkez_pg"
-export SSTKEZ_TEST_ODBC_SQLITE="Driver=SQLite3"
+source scripts/lib/test-odbc.sh
 stage "Windows build and Wine tests (scripts/test-windows.sh)"
 BUILD_DIR=$build scripts/test-windows.sh
 stage "Debian package in a clean root (scripts/test-deb.sh)"
