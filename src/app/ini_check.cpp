@@ -104,11 +104,14 @@ int CheckInstallation(ExportContext& ctx, const fs::path& scratchParent, std::os
     ready = false;
   }
   BlowfishSchedule schedule{};
+  const bool wrongKey = key && CheckIniCipherKey(iniPath, *key, schedule) == KeyCheck::kWrong;
   for (const char* name : {"NET8", "LOGIN", "PASS"}) {
     const IniEntry entry = ReadIniEntry("", name, 0, iniPath, key.value_or(""), schedule);
     std::string shown;
     if (!entry.matched || entry.value.empty()) {
       shown = "fehlt";
+    } else if (wrongKey) {
+      shown = "nicht lesbar (falscher Schluessel)";
     } else if (std::string_view(name) == "PASS") {
       shown = "vorhanden";
     } else if (!Readable(entry.value)) {

@@ -3,7 +3,9 @@
 // SSTKEZ_INI_CIPHER_KEY_FILE), and tries an installation. For
 // administrators, the demo and the tests.
 //
-//   sstkez-ini set <file> <KEY> <value>   write or replace the record of KEY
+//   sstkez-ini set <file> <KEY> <value>   write or replace the record of KEY;
+//                                         the first set also writes the key
+//                                         check record (SSTKEZ_KEY_CHECK)
 //   sstkez-ini get <file> <KEY>           print the value a lookup of KEY gets
 //   sstkez-ini check                      try every file type as the tool would,
 //                                         in the tool's working directory
@@ -18,7 +20,9 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "app/ini_check.h"
@@ -37,8 +41,11 @@ int Usage() {
                "usage: sstkez-ini set <file> <KEY> <value>\n"
                "       sstkez-ini get <file> <KEY>\n"
                "       sstkez-ini check   (in the tool's working directory)\n"
-               "The cipher key comes from %s or from the first line of the file named by %s.\n",
-               kCipherKeyEnv, kCipherKeyFileEnv);
+               "The cipher key comes from %s or from the first line of the file named by %s.\n"
+               "The first set also writes the record %.*s, by which a wrong key is told;\n"
+               "set and get refuse a key other than the file's.\n",
+               kCipherKeyEnv, kCipherKeyFileEnv, static_cast<int>(kKeyCheckName.size()),
+               kKeyCheckName.data());
   return 2;
 }
 
@@ -48,17 +55,10 @@ IniEntry Lookup(const std::string& file, const std::string& key, const std::stri
   return ReadIniEntry("", key, 0, file, cipherKey, schedule);
 }
 
-// The record keeps its number when it exists with a number other than 0;
-// otherwise it gets the next number after the highest one in the file, so
-// that it never reads as 0.
-int Set(const std::string& file, const std::string& key, const std::string& value,
-        const std::string& cipherKey) {
-  if (value.size() > kMaxIniValueLength) {
-    std::fprintf(stderr,
-                 "sstkez-ini: the value of %s has %zu characters; a record holds at most %zu\n",
-                 key.c_str(), value.size(), kMaxIniValueLength);
-    return 2;
-  }
+// The number for the record of `key`: its own when it exists with a number
+// other than 0; otherwise the next after the highest one in the file, so
+// that it never reads as 0. Nullopt when none is free.
+std::optional<std::int32_t> RecordNumber(const std::string& file, std::string_view key) {
   const auto records = ListIniRecords(file);
   const auto same =
       std::find_if(records.begin(), records.end(), [&](const IniEntry& r) { return r.key == key; });
@@ -69,14 +69,55 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
     for (const IniEntry& record : records) number = std::max<std::int64_t>(number, record.number);
     number += 1;
   }
-  if (number > std::numeric_limits<std::int32_t>::max()) {
+  if (number > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return static_cast<std::int32_t>(number);
+}
+
+int WrongKey(const std::string& file) {
+  std::fprintf(stderr, "sstkez-ini: the values of %s cannot be decrypted with the key given\n",
+               file.c_str());
+  return 1;
+}
+
+// A file holds values of one key. Its key check record decides; a file
+// without one gets it with the first value set, once every value already
+// there decrypts as under its own key (a wrong key seldom gives such text).
+int Set(const std::string& file, const std::string& key, const std::string& value,
+        const std::string& cipherKey) {
+  if (value.size() > kMaxIniValueLength) {
+    std::fprintf(stderr,
+                 "sstkez-ini: the value of %s has %zu characters; a record holds at most %zu\n",
+                 key.c_str(), value.size(), kMaxIniValueLength);
+    return 2;
+  }
+  if (key == kKeyCheckName) {
+    std::fprintf(stderr, "sstkez-ini: %s is written by sstkez-ini itself\n", key.c_str());
+    return 2;
+  }
+  BlowfishSchedule schedule;
+  const KeyCheck keyCheck = CheckIniCipherKey(file, cipherKey, schedule);
+  if (keyCheck == KeyCheck::kWrong) return WrongKey(file);
+  if (keyCheck == KeyCheck::kNoCheckValue) {
+    for (const IniEntry& record : ListIniRecords(file)) {
+      if (!PlausibleIniValue(record.value, cipherKey, schedule)) return WrongKey(file);
+    }
+  }
+  const auto number = RecordNumber(file, key);
+  if (!number) {
     std::fprintf(stderr, "sstkez-ini: no free record number in %s\n", file.c_str());
     return 1;
   }
-  if (!WriteIniRecord(file, key, static_cast<std::int32_t>(number), key, value, cipherKey)) {
+  if (!WriteIniRecord(file, key, *number, key, value, cipherKey)) {
     std::fprintf(stderr, "sstkez-ini: cannot write the record of %s to %s\n", key.c_str(),
                  file.c_str());
     return 1;
+  }
+  if (keyCheck == KeyCheck::kNoCheckValue) {
+    const auto checkNumber = RecordNumber(file, kKeyCheckName);
+    if (!checkNumber || !WriteIniKeyCheck(file, *checkNumber, cipherKey)) {
+      std::fprintf(stderr, "sstkez-ini: cannot write the key check record to %s\n", file.c_str());
+      return 1;
+    }
   }
   const IniEntry check = Lookup(file, key, cipherKey);
   if (check.key != key || check.value != value) {
@@ -91,6 +132,8 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
 }
 
 int Get(const std::string& file, const std::string& key, const std::string& cipherKey) {
+  BlowfishSchedule schedule;
+  if (CheckIniCipherKey(file, cipherKey, schedule) == KeyCheck::kWrong) return WrongKey(file);
   const IniEntry entry = Lookup(file, key, cipherKey);
   if (!entry.matched) {
     std::fprintf(stderr, "sstkez-ini: no record of %s answers a lookup of %s\n", file.c_str(),

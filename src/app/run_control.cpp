@@ -73,7 +73,11 @@ int RunControl(const std::vector<std::string>& args, ExportContext& ctx, Pauser&
   if (args.size() == 3 && (args[2] == "/d" || args[2] == "/D")) log.SetDebug(true);
   log.SetPaths(HostPath(kLogPath), HostPath(kOldLogPath));
 
-  if (session.OpenDbSession() != db::kOk && session.dbReconnect() == 0) return kExitFailed;
+  // Values of another key fail the run at once: no reconnect reads them better.
+  if (session.OpenDbSession() != db::kOk &&
+      (session.cipherKeyWrong() || session.dbReconnect() == 0)) {
+    return kExitFailed;
+  }
 
   std::string fileType = args[1].substr(0, kFileTypeLength);
   UpperCase(fileType);

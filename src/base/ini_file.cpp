@@ -21,6 +21,9 @@ constexpr std::size_t kFieldCapacity = 200;
 constexpr std::size_t kNumberCapacity = 11;
 constexpr std::size_t kDigitsPerBlock = 16;
 static_assert(kMaxIniValueLength == kFieldCapacity / kDigitsPerBlock * 8);
+// The plain text of the key check value: two whole blocks, no zero byte.
+constexpr std::string_view kKeyCheckText = "sstkez key check";
+static_assert(kKeyCheckText.size() % 8 == 0);
 
 // The file's bytes; nullopt, with the system's reason in `failure` when
 // given, when it cannot be read whole (missing, a folder, no permission).
@@ -260,6 +263,25 @@ std::string EncryptIniValue(std::string_view plain, std::string_view key,
   }
   BlowfishWipe(schedule);
   return hex;
+}
+
+KeyCheck CheckIniCipherKey(const std::string& filePath, std::string_view cipherKey,
+                           BlowfishSchedule& schedule) {
+  const auto records = ListIniRecords(filePath);
+  const auto check = std::find_if(records.begin(), records.end(),
+                                  [](const IniEntry& r) { return r.key == kKeyCheckName; });
+  if (check == records.end()) return KeyCheck::kNoCheckValue;
+  // Every byte counts, padding included: a wrong key matches 16 fixed bytes
+  // with a chance of 2^-128.
+  if (check->value.size() != kKeyCheckText.size() * 2) return KeyCheck::kWrong;
+  return DecryptBlocks(check->value, cipherKey, schedule) == kKeyCheckText ? KeyCheck::kRight
+                                                                           : KeyCheck::kWrong;
+}
+
+bool WriteIniKeyCheck(const std::string& filePath, std::int32_t number,
+                      std::string_view cipherKey) {
+  if (number == 0) return false;
+  return WriteIniRecord(filePath, kKeyCheckName, number, kKeyCheckName, kKeyCheckText, cipherKey);
 }
 
 IniEntry ReadIniEntry(std::string_view section, std::string_view key, std::int32_t number,

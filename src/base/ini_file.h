@@ -48,6 +48,30 @@ std::string IniFileReadFailure(const std::string& path);
 // only. A wrong key gives random bytes, which seldom pass. Wipes `schedule`.
 bool PlausibleIniValue(std::string_view hex, std::string_view key, BlowfishSchedule& schedule);
 
+// Key of the record whose value checks the cipher key: a fixed text
+// encrypted with the key of the file's values (WriteIniKeyCheck). A file
+// without it is read as before, where only PlausibleIniValue hints at a
+// wrong key.
+inline constexpr std::string_view kKeyCheckName = "SSTKEZ_KEY_CHECK";
+
+enum class KeyCheck {
+  kNoCheckValue,  // no key check record, or the file cannot be read
+  kRight,         // the check value decrypts to the fixed text under the key
+  kWrong,         // it does not: the file's values were encrypted with another key
+};
+
+// Checks `cipherKey` against the first record whose key is kKeyCheckName,
+// found by its key alone (not by ReadIniEntry's match rule, which an earlier
+// record with an empty section would answer). Wipes `schedule`.
+KeyCheck CheckIniCipherKey(const std::string& filePath, std::string_view cipherKey,
+                           BlowfishSchedule& schedule);
+
+// Writes (or replaces) the key check record for `cipherKey` with
+// WriteIniRecord: section and key kKeyCheckName, number `number`, which must
+// not be 0 (a record numbered 0 would answer every lookup). Returns false as
+// WriteIniRecord does.
+bool WriteIniKeyCheck(const std::string& filePath, std::int32_t number, std::string_view cipherKey);
+
 // Converts `digitCount / 2` digit pairs of `text` into `out` (never reading
 // beyond the text: `digitCount` is cut to its length); returns the number of
 // bytes written. Digit value: code - 55 for "A".."F", code - 48 for

@@ -47,8 +47,14 @@ Status Session::OpenDbSession() {
   std::string service = lookup("NET8");
   std::string user = lookup("LOGIN");
   std::string password = lookup("PASS");
-  // A wrong key gives random bytes, which must not pass for a service name.
-  if (key && !plausible) {
+  // The key check value settles it; without one, a wrong key shows only
+  // where it gives bytes no value holds, and random bytes must not pass for
+  // a service name.
+  const KeyCheck check =
+      key ? CheckIniCipherKey(iniPath_, *key, schedule_) : KeyCheck::kNoCheckValue;
+  cipherKeyWrong_ =
+      key && (check == KeyCheck::kWrong || (check == KeyCheck::kNoCheckValue && !plausible));
+  if (cipherKeyWrong_) {
     log_.WriteLog(
         Format("Die Werte der Konfigurationsdatei %s lassen sich mit dem angegebenen "
                "Schluessel nicht entschluesseln",

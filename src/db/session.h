@@ -40,7 +40,9 @@ class Session {
   // Reads NET8, LOGIN and PASS from the configuration file at `iniPath` (host
   // form) and connects with QVSYSTEM as current schema. Returns 0 or the
   // failed step's status after logging "Datenbankverbindung fehlgeschlagen,
-  // Fehler: %d". A missing cipher key setting is logged once.
+  // Fehler: %d". A missing cipher key setting is logged once. Values that
+  // cannot be decrypted with the key given are logged as such and not used
+  // (cipherKeyWrong() is then true).
   virtual Status OpenDbSession();
 
   // Connects and makes `schema` current. 0 or the status of the failed step.
@@ -61,6 +63,9 @@ class Session {
   Connection& connection() { return connection_; }
   RunLog& log() { return log_; }
   const ConnectionSettings& settings() const { return settings_; }
+  // The last OpenDbSession found the configuration's values encrypted with
+  // another key: reconnecting cannot help.
+  bool cipherKeyWrong() const { return cipherKeyWrong_; }
   void set_settings(ConnectionSettings settings) { settings_ = std::move(settings); }
   void set_ini_path(std::string path) { iniPath_ = std::move(path); }
 
@@ -75,6 +80,7 @@ class Session {
   ConnectionSettings settings_;
   std::string iniPath_;
   BlowfishSchedule schedule_{};
+  bool cipherKeyWrong_ = false;
 };
 
 }  // namespace sstkez::db

@@ -105,15 +105,29 @@ TEST_P(IniCheckTest, ReadyInstallation) {
 }
 
 // Needs no database: nothing connects under a wrong key.
+// Without the key check record, the values' text is a hint only.
 TEST(IniCheckKeyTest, WrongKey) {
-  // A fixed value, so that what it decrypts to under the wrong key is fixed.
-  Installation inst("sqlite:../../db");
-  const auto [code, out] = inst.Check("FALSCH1");
-  EXPECT_EQ(code, 99) << out;
-  EXPECT_TRUE(Has(out, "  NET8: nicht lesbar (falscher Schluessel?)\n")) << out;
-  EXPECT_TRUE(Has(out, "Verbindung: fehlgeschlagen")) << out;
-  EXPECT_TRUE(Has(out, "Ergebnis: nicht bereit\n")) << out;
-  EXPECT_FALSE(Has(out, kPassword));
+  for (const bool checkRecord : {false, true}) {
+    SCOPED_TRACE(checkRecord ? "key check record" : "no key check record");
+    // A fixed value, so that what it decrypts to under the wrong key is fixed.
+    Installation inst("sqlite:../../db");
+    if (checkRecord) {
+      ASSERT_TRUE(WriteIniKeyCheck(inst.ini.string(), 4, kKey));
+    }
+    const auto [code, out] = inst.Check("FALSCH1");
+    EXPECT_EQ(code, 99) << out;
+    EXPECT_TRUE(Has(out, checkRecord ? "  NET8: nicht lesbar (falscher Schluessel)\n"
+                                     : "  NET8: nicht lesbar (falscher Schluessel?)\n"))
+        << out;
+    if (checkRecord) {
+      EXPECT_TRUE(Has(out, "  LOGIN: nicht lesbar (falscher Schluessel)\n")) << out;
+    }
+    EXPECT_TRUE(Has(out, "lassen sich mit dem angegebenen Schluessel nicht entschluesseln\n"))
+        << out;
+    EXPECT_TRUE(Has(out, "Verbindung: fehlgeschlagen")) << out;
+    EXPECT_TRUE(Has(out, "Ergebnis: nicht bereit\n")) << out;
+    EXPECT_FALSE(Has(out, kPassword));
+  }
 }
 
 TEST_P(IniCheckTest, TableMissingInOneTenant) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -283,6 +284,67 @@ TEST_P(BinaryTest, OpenDbSessionFromTheConfigurationFile) {
           << expected;
     }
     for (const std::string& m : messages) EXPECT_EQ(m.find("Geheim99"), std::string::npos);
+  }
+}
+
+// The key check record names a wrong key firmly, also a key under which
+// every value decrypts to text, which the reading without it takes for
+// right; such a run fails at once. Fixed values (the folder reached through
+// a link), so that the keys are fixed cases.
+TEST_P(BinaryTest, WrongCipherKeyByTheKeyCheckRecord) {
+  if (GetParam() != testing::EngineKind::kSqlite) GTEST_SKIP() << "fixed values on SQLite";
+  db->Exec("QVSYSTEM",
+           "INSERT INTO QVS112MND (MNDLIZ, MNDNUM, MNDNA1, MNDKON) VALUES "
+           "('L1', '1', 'Erste', 0);");
+  const std::string service = "sqlite:db";
+  const std::string values[] = {service, "postgres", "Geheim99"};
+  struct Case {
+    const char* name;
+    const char* key;
+    bool checkRecord;  // the file has the key check record for kKey
+    bool valuesText;   // every value decrypts under the key to text and zero bytes
+    int exitCode;
+  } cases[] = {
+      {"right key", kKey, true, true, 0},
+      {"right key, file without check record", kKey, false, true, 0},
+      {"wrong key", "AAAAAAA", true, false, 99},
+      {"one letter off", "QWERTZV", true, false, 99},
+      {"right key and more", "QWERTZUI", true, false, 99},
+      {"wrong key giving text (1)", "FALSCHE", true, true, 99},
+      {"wrong key giving text (2)", "FALSCDN", true, true, 99},
+      {"wrong key, file without check record", "AAAAAAA", false, false, 99},
+  };
+  const std::string wrongKey = "lassen sich mit dem angegebenen Schluessel nicht entschluesseln";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BlowfishSchedule schedule;
+    bool text = true;
+    for (const std::string& value : values) {
+      text = text && PlausibleIniValue(EncryptIniValue(value, kKey, schedule), c.key, schedule);
+    }
+    EXPECT_EQ(text, c.valuesText);
+    Installation inst(service);
+    ASSERT_TRUE(inst.ok);
+    fs::create_directory_symlink(db->service().substr(service.find(':') + 1), inst.work / "db");
+    if (c.checkRecord) {
+      ASSERT_TRUE(WriteIniKeyCheck(inst.ini.string(), 4, kKey));
+    }
+    ScopedEnv key(kCipherKeyEnv, c.key);
+    const std::string out = (inst.root.path() / "mnd.imp").string();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(inst.Run("'" + out + "' MND").first, c.exitCode);
+    const std::string log = Harness::ReadFile(inst.log.string());
+    if (c.exitCode == 0) {
+      EXPECT_EQ(Harness::ReadFile(out).substr(0, 15), "L1   1    Erste");
+      EXPECT_EQ(log.find(wrongKey), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find(" Die Werte der Konfigurationsdatei "), std::string::npos) << log;
+      EXPECT_NE(log.find(wrongKey + "\r\n"), std::string::npos) << log;
+      // No reconnect attempts, no pauses between them.
+      EXPECT_EQ(log.find("Versuch zur Wiederherstellung"), std::string::npos) << log;
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+      EXPECT_FALSE(fs::exists(out));
+    }
   }
 }
 

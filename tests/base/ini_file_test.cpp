@@ -228,8 +228,10 @@ TEST_F(IniFileTest, CompanionToolSetsAndGets) {
   EXPECT_EQ(RunTool("get " + f + " PASS").first, 1);
   BlowfishSchedule schedule;
   EXPECT_FALSE(ReadIniEntry("", "PASS", 0, path_, kKey, schedule).matched);
-  EXPECT_EQ(Read(), ";NET8;\r\n1;NET8;" + Enc("demo_service") + "\r\n;LOGIN;\r\n2;LOGIN;" +
-                        Enc("scott") + "\r\n");
+  // The first set adds the key check record after its own.
+  EXPECT_EQ(Read(), ";NET8;\r\n1;NET8;" + Enc("demo_service") +
+                        "\r\n;SSTKEZ_KEY_CHECK;\r\n2;SSTKEZ_KEY_CHECK;" + Enc("sstkez key check") +
+                        "\r\n;LOGIN;\r\n3;LOGIN;" + Enc("scott") + "\r\n");
 
   // The longest value a record holds is stored; a longer one is refused with
   // exit code 2 and leaves the file as it was.
