@@ -466,8 +466,11 @@ TEST_P(BinaryTest, HostileOutputFolder) {
     } else {
       EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     }
-    const fs::file_status status = fs::symlink_status(published);
-    ASSERT_TRUE(fs::is_regular_file(status));
+    // Every row runs, so that each shows its own fault.
+    if (!fs::is_regular_file(fs::symlink_status(published))) {
+      ADD_FAILURE() << published << " is no regular file";
+      continue;
+    }
     if (c.exit == 0) {
       EXPECT_NE(Harness::ReadFile(published.string()), "previous\r\n");
       EXPECT_FALSE(fs::exists(fs::symlink_status(TemporaryPath(published.string()))));
