@@ -39,15 +39,7 @@ build=${BUILD_DIR:-build}
 BUILD_DIR=$build scripts/build.sh >/dev/null
 if [ -n "$need_pg" ]; then
   source scripts/lib/test-server.sh
-  cat > "$work/odbc.ini" <<INI
-[sstkez_pg]
-Driver = PostgreSQL Unicode
-Servername = 127.0.0.1
-Port = $port
-Username = postgres
-INI
-  export ODBCINI="$work/odbc.ini"
-  export SSTKEZ_TEST_ODBC_PG="DSN=sstkez_pg"
+  source scripts/lib/test-odbc.sh
 else
   work=$(mktemp -d /tmp/sstkez-diff.XXXXXX)
   trap 'rm -rf "$work"' EXIT

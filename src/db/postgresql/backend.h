@@ -82,9 +82,9 @@ class PostgresqlBackend : public Backend {
   void Exec(const std::string& sql);
   // The first value of the first row of `sql` run with text `binds`.
   std::string Value(const std::string& sql, const std::vector<std::string>& binds);
-  // The failure of `result` (null: none came), its text prefixed with
-  // `doing` where given, with the connection's text where it has none.
-  EngineError Failure(const PGresult* result, const char* doing = nullptr) const;
+  // The failure of `result` (null: none came), with the connection's text
+  // where it has none.
+  EngineError Failure(const PGresult* result) const;
   bool Aborted() const;
   // Deallocates the prepared statements no query uses any more, when no
   // transaction is open.
@@ -92,7 +92,10 @@ class PostgresqlBackend : public Backend {
 
   // statements.cpp
   // Throws the failure of a result that should hold rows for `s`.
-  void CheckRows(const Stmt& s, const PGresult* result, const char* doing) const;
+  void CheckRows(const Stmt& s, const PGresult* result) const;
+  // Checks `result` and reads all its rows into the outputs of `s`: the
+  // last batch.
+  void ReadWhole(Stmt& s, const PGresult* result) const;
   // A failed lookup sent earlier: undone to its savepoint, its error
   // reported later.
   void Undo(Stmt& s);
@@ -132,8 +135,8 @@ class PostgresqlBackend : public Backend {
 // The bind values of `s` as texts, in order.
 void BindTexts(const Stmt& s, std::vector<std::string>& texts);
 std::vector<const char*> Pointers(const std::vector<std::string>& texts);
-// Rows [`first`, `first` + `rows`) of `result` into the outputs of `s`.
-void ReadBatch(Stmt& s, const PGresult* result, std::size_t first, std::size_t rows);
+// The first `rows` rows of `result` into the outputs of `s`.
+void ReadBatch(Stmt& s, const PGresult* result, std::size_t rows);
 inline bool Fetched(const PGresult* result) {
   return result != nullptr && PQresultStatus(result) == PGRES_TUPLES_OK;
 }

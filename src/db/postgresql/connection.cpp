@@ -94,10 +94,9 @@ std::string PostgresqlBackend::Value(const std::string& sql,
                                                                     : "";
 }
 
-EngineError PostgresqlBackend::Failure(const PGresult* result, const char* doing) const {
+EngineError PostgresqlBackend::Failure(const PGresult* result) const {
   const char* own = result != nullptr ? PQresultErrorMessage(result) : "";
-  std::string text = doing != nullptr ? std::string(doing) + " " : std::string();
-  text += *own != '\0' ? own : PQerrorMessage(conn_);
+  const std::string text = *own != '\0' ? own : PQerrorMessage(conn_);
   const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   // Five characters: blanks when the server sent none, the class of
   // connection failures when the connection is gone.

@@ -34,12 +34,7 @@ void PostgresqlBackend::Settle() {
         throw EngineError("not run: a statement sent before it failed",
                           Failure(nullptr).sqlstate());
       }
-      CheckRows(s, result.get(), nullptr);
-      const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
-      ResizeOutputs(s, rows);
-      ReadBatch(s, result.get(), 0, rows);
-      s.available = rows;
-      s.lastBatch = true;
+      ReadWhole(s, result.get());
     } catch (const std::exception&) {
       s.sentError = std::current_exception();
       s.available = 0;

@@ -27,12 +27,12 @@ const Prepared* PreparedOf(const Stmt& s) { return static_cast<const Prepared*>(
 
 }  // namespace
 
-void ReadBatch(Stmt& s, const PGresult* result, std::size_t first, std::size_t rows) {
+void ReadBatch(Stmt& s, const PGresult* result, std::size_t rows) {
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     const int column = static_cast<int>(i);
     const bool boolean = PQftype(result, column) == kBoolOid;
     for (std::size_t k = 0; k < rows; ++k) {
-      const int row = static_cast<int>(first + k);
+      const int row = static_cast<int>(k);
       if (PQgetisnull(result, row, column) != 0) {
         s.nulls[i][k] = 1;
         continue;
@@ -75,8 +75,8 @@ std::vector<const char*> Pointers(const std::vector<std::string>& texts) {
   return pointers;
 }
 
-void PostgresqlBackend::CheckRows(const Stmt& s, const PGresult* result, const char* doing) const {
-  if (!Fetched(result)) throw Failure(result, doing);
+void PostgresqlBackend::CheckRows(const Stmt& s, const PGresult* result) const {
+  if (!Fetched(result)) throw Failure(result);
   if (static_cast<std::size_t>(PQnfields(result)) < s.columns.size()) {
     throw EngineError("the query returns fewer columns than it is read with");
   }
@@ -118,11 +118,14 @@ void PostgresqlBackend::Open(Stmt& s) {
       PQexecPrepared(conn_, PreparedOf(s)->name.c_str(), static_cast<int>(values.size()),
                      values.data(), nullptr, nullptr, 0),
       PQclear);
-  CheckRows(s, result.get(), nullptr);
-  // The whole result is here: read at once.
-  const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
+  ReadWhole(s, result.get());
+}
+
+void PostgresqlBackend::ReadWhole(Stmt& s, const PGresult* result) const {
+  CheckRows(s, result);
+  const auto rows = static_cast<std::size_t>(PQntuples(result));
   ResizeOutputs(s, rows);
-  ReadBatch(s, result.get(), 0, rows);
+  ReadBatch(s, result, rows);
   s.available = rows;
   s.lastBatch = true;
 }
@@ -193,10 +196,10 @@ bool PostgresqlBackend::FetchBatch(Stmt& s) {
     EngineError failure = Failure(result.get());
     throw EngineError(error, failure.sqlstate());
   }
-  CheckRows(s, result.get(), nullptr);
+  CheckRows(s, result.get());
   ResizeOutputs(s, kStreamBatch);
   const auto rows = static_cast<std::size_t>(PQntuples(result.get()));
-  ReadBatch(s, result.get(), 0, rows);
+  ReadBatch(s, result.get(), rows);
   s.available = rows;
   if (s.readAhead && rows == kStreamBatch && !aborted_) SendAhead(s);
   return s.available == kStreamBatch;
