@@ -25,13 +25,7 @@ ensure_packages "${fuzz_packages[@]}"
 root=$PWD
 build=$(realpath -m "${BUILD_DIR:-build-fuzz}")
 out=$(realpath -m "${FUZZ_OUT:-$build/out}")
-# ccache, where installed: CCACHE_BASEDIR and no folder in the hash (a build
-# with debug information hashes it) let a clone in another folder hit too.
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
-fi
+source scripts/lib/ccache.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   "${launcher[@]}" -DSSTKEZ_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 limit=(-runs="$runs")

@@ -2,8 +2,10 @@
 # Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-sanitize/ (or $BUILD_DIR), starts a private PostgreSQL server and
 # runs every test against SQLite and PostgreSQL, natively and through their
-# ODBC drivers, as scripts/test.sh does. Any sanitizer report fails the test
-# that produced it. The server is stopped at the end.
+# ODBC drivers, as scripts/test.sh does; with SANITIZE_ODBC=0 natively only
+# (what CI runs: the ODBC drivers' tests take twice as long again). Any
+# sanitizer report fails the test that produced it. The server is stopped at
+# the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,13 +17,7 @@ build=${BUILD_DIR:-build-sanitize}
 # advises against combining sanitizers with -Werror for this warning.
 flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
 flags+=" -fno-omit-frame-pointer -Wno-maybe-uninitialized"
-# ccache, where installed: CCACHE_BASEDIR and no folder in the hash (a build
-# with debug information hashes it) let a clone in another folder hit too.
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
-fi
+source scripts/lib/ccache.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" \
@@ -39,5 +35,5 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$suppressions}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 source scripts/lib/test-server.sh
-source scripts/lib/test-odbc.sh
+[ "${SANITIZE_ODBC:-1}" = 0 ] || source scripts/lib/test-odbc.sh
 nice ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -35,7 +35,8 @@ stage "Windows build ($wbuild)"
 # The preset mingw: Release, warnings are errors; the dependencies' prefix
 # is that of scripts/build-deps-mingw.sh.
 export SSTKEZ_DEPS_PREFIX=${SSTKEZ_DEPS_PREFIX:-${SSTKEZ_DEPS_DIR:-$root/.deps-mingw}/prefix}
-cmake --preset mingw -B "$wbuild" >/dev/null
+source scripts/lib/ccache.sh
+cmake --preset mingw -B "$wbuild" "${launcher[@]}" >/dev/null
 nice cmake --build "$wbuild" -j"$(nproc)" --target sstkez sstkez-ini sstkez-view
 exe="$root/$wbuild/src/sstkez.exe"
 iniexe="$root/$wbuild/src/sstkez-ini.exe"

@@ -14,6 +14,7 @@
 #include "base/ini_file.h"
 #include "support/engine_test.h"
 #include "support/fixtures.h"
+#include "support/paths.h"
 
 namespace sstkez {
 namespace {
@@ -55,7 +56,8 @@ struct Installation {
   std::pair<int, std::string> Check(const std::string& key = kKey) const {
     const std::string command = "cd '" + work.string() + "' && TMPDIR='" + temp.path().string() +
                                 "' SSTKEZ_INI_CIPHER_KEY='" + key +
-                                "' SSTKEZ_INI_CIPHER_KEY_FILE= '" SSTKEZ_INI_BINARY "' check 2>&1";
+                                "' SSTKEZ_INI_CIPHER_KEY_FILE= '" + testing::IniBinary() +
+                                "' check 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -175,7 +177,7 @@ TEST_P(IniCheckTest, ServerDown) {
 }
 
 TEST(IniCheckUsageTest, ExtraArgumentIsAUsageError) {
-  const std::string command = "'" SSTKEZ_INI_BINARY "' check extra >/dev/null 2>&1";
+  const std::string command = "'" + testing::IniBinary() + "' check extra >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 90);

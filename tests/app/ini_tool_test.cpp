@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ini_file.h"
+#include "support/paths.h"
 #include "support/test_db.h"
 
 namespace sstkez {
@@ -34,9 +35,8 @@ std::string ReadAll(const fs::path& path) {
 
 // Runs sstkez-ini with `key`; exit code and standard error.
 std::pair<int, std::string> RunIni(const std::string& key, const std::string& args) {
-  const std::string command = "SSTKEZ_INI_CIPHER_KEY='" + key +
-                              "' SSTKEZ_INI_CIPHER_KEY_FILE= '" SSTKEZ_INI_BINARY "' " + args +
-                              " 2>&1 >/dev/null";
+  const std::string command = "SSTKEZ_INI_CIPHER_KEY='" + key + "' SSTKEZ_INI_CIPHER_KEY_FILE= '" +
+                              testing::IniBinary() + "' " + args + " 2>&1 >/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];

@@ -14,6 +14,7 @@
 #include "files/file_types.h"
 #include "files/master/mnd.h"
 #include "files/terminal/mgsst20p.h"
+#include "support/paths.h"
 #include "support/test_db.h"
 
 namespace sstkez {
@@ -201,10 +202,10 @@ TEST(RunControlTest, UsageTextBytes) {
 // The scripts' list of file types (scripts/lib/file-types.sh) is read from
 // the usage text of the built tool: every code of the table, in its order.
 TEST(RunControlTest, ScriptsReadTheFileTypesFromTheUsageText) {
-  const std::filesystem::path script =
-      std::filesystem::path(SSTKEZ_FIXTURE_DIR) / ".." / ".." / "scripts" / "lib" / "file-types.sh";
-  const std::string command =
-      "bash -c '. \"$0\" && file_types \"$1\"' '" + script.string() + "' '" SSTKEZ_BINARY "'";
+  const std::filesystem::path script = std::filesystem::path(testing::FixtureDir()) / ".." / ".." /
+                                       "scripts" / "lib" / "file-types.sh";
+  const std::string command = "bash -c '. \"$0\" && file_types \"$1\"' '" + script.string() +
+                              "' '" + testing::SstkezBinary() + "'";
   std::FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string listed;

@@ -26,6 +26,7 @@
 #include "files/master/mnd.h"
 #include "support/engine_test.h"
 #include "support/fixtures.h"
+#include "support/paths.h"
 #include "support/scoped_env.h"
 
 namespace sstkez {
@@ -50,7 +51,7 @@ struct Tool {
 const Tool& ToolUnderTest() {
   static const Tool tool = [] {
     const char* exe = std::getenv("SSTKEZ_TEST_WINDOWS_TOOL");
-    if (exe == nullptr || *exe == '\0') return Tool{"'" SSTKEZ_BINARY "'"};
+    if (exe == nullptr || *exe == '\0') return Tool{"'" + testing::SstkezBinary() + "'"};
     const char* wine = std::getenv("SSTKEZ_TEST_WINE");
     const std::string loader = wine != nullptr && *wine != '\0' ? wine : "/usr/lib/wine/wine64";
     return Tool{"'" + loader + "' '" + exe + "'", true, "\r\n"};

@@ -14,6 +14,7 @@
 #include "files/file_types.h"
 #include "support/engine_test.h"
 #include "support/fixtures.h"
+#include "support/paths.h"
 
 namespace sstkez {
 namespace {
@@ -23,7 +24,7 @@ using testing::Harness;
 // Runs sstkez-view with `args`; returns its exit code and standard output
 // (standard error along with it).
 std::pair<int, std::string> View(const std::string& args) {
-  const std::string command = "'" SSTKEZ_VIEW_BINARY "' " + args + " 2>&1";
+  const std::string command = "'" + testing::ViewBinary() + "' " + args + " 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];

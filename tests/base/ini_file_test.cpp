@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "support/paths.h"
 #include "support/scoped_env.h"
 
 namespace sstkez {
@@ -203,7 +204,8 @@ TEST_F(IniFileTest, CipherKeySetting) {
 
 // Runs sstkez-ini; returns its exit status and standard output.
 std::pair<int, std::string> RunTool(const std::string& args) {
-  const std::string command = std::string("\"") + SSTKEZ_INI_BINARY + "\" " + args + " 2>/dev/null";
+  const std::string command =
+      std::string("\"") + testing::IniBinary() + "\" " + args + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[256];

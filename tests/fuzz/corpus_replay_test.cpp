@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "support/paths.h"
 
 namespace sstkez::fuzz {
 namespace {
@@ -23,7 +24,7 @@ std::string ReadBytes(const fs::path& file) {
 
 TEST(FuzzCorpusTest, EveryTargetHoldsOnItsSeeds) {
   for (const Target& target : Targets()) {
-    const fs::path folder = fs::path(SSTKEZ_FUZZ_CORPUS) / target.name;
+    const fs::path folder = fs::path(testing::FuzzCorpusDir()) / target.name;
     std::vector<fs::path> files;
     if (fs::is_directory(folder)) {
       for (const auto& item : fs::directory_iterator(folder)) {

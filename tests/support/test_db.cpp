@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "support/paths.h"
 
 namespace sstkez::testing {
 
@@ -135,7 +136,7 @@ std::string ExpandDates(const std::string& sql) {
 }
 
 std::string ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(SSTKEZ_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  std::ifstream in(FixtureDir() + "/" + name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();

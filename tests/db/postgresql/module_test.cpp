@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/backend.h"
+#include "support/paths.h"
 
 namespace sstkez::db {
 namespace {
@@ -40,7 +41,7 @@ TEST(PostgresqlModuleTest, LoadsTheBackendOrSaysWhyNot) {
 
 // The dynamic loader lists what the program needs at start (as ldd does).
 TEST(PostgresqlModuleTest, TheProgramStartsWithoutLibpq) {
-  FILE* pipe = popen("LD_TRACE_LOADED_OBJECTS=1 '" SSTKEZ_BINARY "'", "r");
+  FILE* pipe = popen(("LD_TRACE_LOADED_OBJECTS=1 '" + testing::SstkezBinary() + "'").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string listed;
   char buffer[512];
