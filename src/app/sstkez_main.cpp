@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,23 @@
 #include "base/run_log.h"
 #include "db/session.h"
 #include "export/context.h"
+
+namespace {
+
+// A diagnostic setting that holds a whole number from `min` to `max` into
+// `value`; any other value leaves `value` as it is.
+void ReadNumberSetting(const char* name, int min, int max, int& value) {
+  const char* setting = std::getenv(name);
+  if (setting == nullptr) return;
+  int number = 0;
+  const std::string_view text(setting);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error == std::errc() && end == text.data() + text.size() && number >= min && number <= max) {
+    value = number;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
@@ -26,17 +44,15 @@ int main(int argc, char** argv) {
     // runs the one-by-one statements (the files stay the same, only slower).
     const char* reference = std::getenv("SSTKEZ_REFERENCE_MODE");
     session.connection().SetReference(reference != nullptr && std::string_view(reference) == "1");
-    // Seconds a statement waits for a lock another session holds; a value
-    // that is no whole number of seconds leaves the default.
-    if (const char* timeout = std::getenv("SSTKEZ_LOCK_TIMEOUT")) {
-      int seconds = 0;
-      const std::string_view text(timeout);
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-      if (error == std::errc() && end == text.data() + text.size() && seconds >= 0) {
-        session.connection().SetLockTimeout(seconds);
-      }
-    }
+    // Seconds a statement waits for a lock another session holds.
+    int seconds = sstkez::db::kDefaultLockTimeout;
+    ReadNumberSetting("SSTKEZ_LOCK_TIMEOUT", 0, std::numeric_limits<int>::max(), seconds);
+    session.connection().SetLockTimeout(seconds);
     sstkez::ExportContext ctx(log, session);
+    // Connections that run the rows' own lookups where the dialect sends them
+    // one by one (1: the session's own).
+    ReadNumberSetting("SSTKEZ_LOOKUP_CONNECTIONS", 1, sstkez::kMaxLookupConnections,
+                      ctx.lookupConnections);
     return sstkez::RunControl(args, ctx, pauser, sstkez::DefaultDispatch(), std::cout);
   } catch (const std::exception& e) {
     log.WriteLog(std::string("Abbruch: ") + e.what());

@@ -180,6 +180,7 @@ class Connection {
   // the ODBC query timeout. Applied at every later connect and reconnect; an
   // expired wait fails the statement with the engine's error.
   void SetLockTimeout(int seconds) { lockTimeout_ = seconds; }
+  int lockTimeout() const { return lockTimeout_; }
 
   // Makes `schema` current (SQLite: attaches its file; PostgreSQL:
   // search_path). A name that is not a plain identifier is refused with

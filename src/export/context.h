@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "base/run_log.h"
 #include "db/session.h"
 #include "export/layout.h"
+#include "export/lookup_connections.h"
 
 namespace sstkez {
 
@@ -57,6 +59,12 @@ struct ExportContext {
   // PublishUpdateFiles or dropped by DiscardUpdateFiles.
   std::map<std::string, FileIdentity> unpublishedUpdates;
   double productVersion = 0;
+  // Connections that run the rows' own lookups where the dialect sends them
+  // one by one (1: the session's own, as it reads the cursor), and those
+  // opened for the file being written (see LookupAheadConnections).
+  int lookupConnections = kDefaultLookupConnections;
+  std::unique_ptr<LookupConnections> lookupsAhead;
+  bool lookupsAheadTried = false;
 
   // Test seams, as if the disk were full: the write after this many
   // successful record writes fails (-1: never); a file takes at most this

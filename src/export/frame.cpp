@@ -281,6 +281,9 @@ Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* se
   } else {
     outcome = {Result::kDbFailed, true};
   }
+  // The lookup connections go with the rows.
+  ctx.lookupsAhead.reset();
+  ctx.lookupsAheadTried = false;
   // Only a complete file is put in place. The first failure is the one
   // reported; a close that fails spoils only a file that was complete.
   if (!out.Close(outcome.result == Result::kDone) && outcome.result == Result::kDone) {
@@ -320,6 +323,16 @@ Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::stri
 Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::string& selection,
                        RowHandler& handler) {
   return RunWriter(ctx, type, &selection, &handler);
+}
+
+LookupConnections* LookupAheadConnections(ExportContext& ctx) {
+  if (!ctx.lookupsAheadTried) {
+    ctx.lookupsAheadTried = true;
+    if (!ctx.db().dialect().BatchesLookups()) {
+      ctx.lookupsAhead = LookupConnections::Open(ctx.session, ctx.lookupConnections);
+    }
+  }
+  return ctx.lookupsAhead.get();
 }
 
 std::string UpdatePath(const ExportContext& ctx, std::string_view fileName) {

@@ -39,6 +39,13 @@ Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::stri
 // REQUIRES: type.tenantLoop.
 Result WriteTenantFile(ExportContext& ctx, const FileType& type, const TenantRow& tenant);
 
+// The extra connections that run the rows' own lookups ahead while a full
+// file is written (export/lookup_connections.h), opened at the first call
+// in a writer call and closed with its file; null where the dialect batches
+// lookups, ctx.lookupConnections is below 2 or they cannot be opened (the
+// rows' own statements then run on the session's connection).
+LookupConnections* LookupAheadConnections(ExportContext& ctx);
+
 // Path of an update file in the folder named by the output path.
 std::string UpdatePath(const ExportContext& ctx, std::string_view fileName);
 

@@ -1,8 +1,10 @@
 // The fast paths (batched, merged and joined lookups, answers kept for later
 // rows, statements rewritten for the planner) against the reference mode, in
-// which every row runs the one-by-one statements: on seeded random
-// installations, every full file and a download job of several badges must
-// give the same bytes and the same run log in both modes, on every engine.
+// which every row runs the one-by-one statements on the session's
+// connection, and so the reference mode with those statements run ahead on
+// lookup connections: on seeded random installations, every full file and a
+// download job of several badges must give the same bytes and the same run
+// log in each mode, on every engine.
 //
 // CI runs the seeds of kSeeds; SSTKEZ_DIFF_SEEDS ("1-300", "7,12,40-45")
 // runs others (scripts/differential.sh).
@@ -88,8 +90,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The first line in which `fast` and `reference` differ, with its number;
-// empty when they are the same.
-std::string FirstDifference(const std::string& fast, const std::string& reference) {
+// empty when they are the same. `mode` names what `fast` ran.
+std::string FirstDifference(const std::string& fast, const std::string& reference,
+                            const char* mode) {
   if (fast == reference) return "";
   const std::vector<std::string> a = Lines(fast), b = Lines(reference);
   std::size_t i = 0;
@@ -97,8 +100,8 @@ std::string FirstDifference(const std::string& fast, const std::string& referenc
   const auto shown = [](const std::vector<std::string>& lines, std::size_t at) {
     return at < lines.size() ? Shown(lines[at]) : std::string("(no line)");
   };
-  return Format("line %zu\n  fast paths: %s\n  reference:  %s", i + 1, shown(a, i).c_str(),
-                shown(b, i).c_str());
+  return Format("line %zu\n  %-11s %s\n  reference:  %s", i + 1, (std::string(mode) + ":").c_str(),
+                shown(a, i).c_str(), shown(b, i).c_str());
 }
 
 // What one mode wrote: per file (and per run log) its name and content, in
@@ -118,10 +121,15 @@ std::string RunLog(const Harness& h, Result result) {
   return log + Format("result %ld\n", Code(result));
 }
 
+// How a run reads: the fast paths, or the reference mode with the rows'
+// statements on the session's connection or run ahead on three more.
+enum class Mode { kFast, kReference, kReferenceAhead };
+
 // Connected as the tool connects, with the product version it reads and the
 // working folder of the harness (no flexible columns, no bonus file).
-void Prepare(Harness& h, bool reference) {
-  h.ctx.db().SetReference(reference);
+void Prepare(Harness& h, Mode mode) {
+  h.ctx.db().SetReference(mode != Mode::kFast);
+  h.ctx.lookupConnections = mode == Mode::kReferenceAhead ? 3 : 1;
   double version = 0;
   (void)h.session.SQLReadProductVersion(db::kProductVersionPattern, version);
   h.ctx.productVersion = version;
@@ -130,18 +138,18 @@ void Prepare(Harness& h, bool reference) {
 
 // Every full file and the download job, each in a run of its own.
 Outputs WriteAll(testing::TestDatabase& db, const testing::RandomInstallation& installation,
-                 bool reference) {
+                 Mode mode) {
   Outputs outputs;
   for (const FileType* type : FileTypes()) {
     Harness h(db);
-    Prepare(h, reference);
+    Prepare(h, mode);
     const std::string path = h.Output(std::string(type->code) + ".imp");
     const Result result = WriteFile(h.ctx, *type);
     outputs.emplace_back(std::string(type->code) + " file", Harness::ReadFile(path));
     outputs.emplace_back(std::string(type->code) + " run log", RunLog(h, result));
   }
   Harness h(db);
-  Prepare(h, reference);
+  Prepare(h, mode);
   h.ctx.outputPath = h.out.path().string();
   const Result result = Fill_SelAswDnl(h.ctx, installation.jobKey);
   for (const char* name : kUpdateFiles) {
@@ -162,17 +170,23 @@ TEST_P(ReferenceTest, FastPathsWriteWhatTheOneByOneStatementsWrite) {
     auto db = testing::TestDatabase::Create(GetParam());
     testing::LoadRandomInstallation(*db, installation);
     ASSERT_FALSE(HasFatalFailure()) << "seed " << seed << ": the installation cannot be built";
-    const Outputs fast = WriteAll(*db, installation, false);
-    const Outputs reference = WriteAll(*db, installation, true);
-    ASSERT_EQ(fast.size(), reference.size());
-    for (std::size_t i = 0; i < fast.size(); ++i) {
-      const std::string difference = FirstDifference(fast[i].second, reference[i].second);
-      if (difference.empty()) continue;
-      ++differing;
-      ADD_FAILURE() << "seed " << seed << ", " << engine << ", " << fast[i].first << ", "
-                    << difference << "\n  (again: SSTKEZ_DIFF_SEEDS=" << seed << ")";
-      break;
+    const Outputs reference = WriteAll(*db, installation, Mode::kReference);
+    bool differs = false;
+    for (const auto& [mode, name] :
+         {std::pair(Mode::kFast, "fast paths"), std::pair(Mode::kReferenceAhead, "run ahead")}) {
+      const Outputs outputs = WriteAll(*db, installation, mode);
+      ASSERT_EQ(outputs.size(), reference.size());
+      for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string difference =
+            FirstDifference(outputs[i].second, reference[i].second, name);
+        if (difference.empty()) continue;
+        differs = true;
+        ADD_FAILURE() << "seed " << seed << ", " << engine << ", " << outputs[i].first << ", "
+                      << difference << "\n  (again: SSTKEZ_DIFF_SEEDS=" << seed << ")";
+        break;
+      }
     }
+    if (differs) ++differing;
   }
   std::cout << "[ reference ] " << engine << ": " << seeds.size() << " seeds, " << differing
             << " with a difference\n";
@@ -204,17 +218,49 @@ TEST(OdbcPreparedOnceTest, ReferenceModePreparesEachTextOncePerConnection) {
   };
   for (const FileType* type : FileTypes()) {
     Harness h(*db);
-    Prepare(h, true);
+    Prepare(h, Mode::kReference);
     (void)WriteFile(h.ctx, *type);  // planted failures end some runs early
     check(h, type->code);
   }
   Harness h(*db);
-  Prepare(h, true);
+  Prepare(h, Mode::kReference);
   h.ctx.outputPath = h.out.path().string();
   (void)Fill_SelAswDnl(h.ctx, installation.jobKey);
   check(h, "download job");
   // The lookups of every row ran again on their prepared statements.
   EXPECT_GT(executed, 2 * prepared);
+}
+
+// Run ahead, the rows' lookups leave the session's connection: over ODBC,
+// where statements are counted, it executes a fraction of what it executes
+// when it runs them itself.
+TEST(LookupsAheadTest, RowLookupsRunOnTheExtraConnections) {
+  const std::vector<EngineKind> engines = testing::TestEngines();
+  EngineKind kind = EngineKind::kOdbcPostgres;
+  if (std::find(engines.begin(), engines.end(), kind) == engines.end()) {
+    kind = EngineKind::kOdbcSqlite;
+    if (std::find(engines.begin(), engines.end(), kind) == engines.end()) {
+      GTEST_SKIP() << "no ODBC data source configured";
+    }
+  }
+  const testing::RandomInstallation installation = testing::MakeRandomInstallation(18);
+  auto db = testing::TestDatabase::Create(kind);
+  testing::LoadRandomInstallation(*db, installation);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto executed = [&](const char* code, Mode mode) {
+    Harness h(*db);
+    Prepare(h, mode);
+    for (const FileType* type : FileTypes()) {
+      if (std::string(type->code) == code) (void)WriteFile(h.ctx, *type);
+    }
+    return h.ctx.db().Counts().executed;
+  };
+  for (const char* code : {"IDN", "SLD", "FTG", "20P"}) {
+    const long long own = executed(code, Mode::kReference);
+    const long long ahead = executed(code, Mode::kReferenceAhead);
+    EXPECT_LT(ahead * 3, own) << code << ": " << ahead << " statements run ahead, " << own
+                              << " on the session's connection alone";
+  }
 }
 
 }  // namespace

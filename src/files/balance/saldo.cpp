@@ -56,7 +56,7 @@ class Balances : public RowHandler {
   }
 
   std::size_t BatchRows(ExportContext& ctx) override {
-    return ctx.db().dialect().BatchesLookups() ? kBatchKeys : 0;
+    return ctx.db().dialect().BatchesLookups() || statements_.ahead != nullptr ? kBatchKeys : 0;
   }
 
   Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
@@ -73,6 +73,7 @@ class Balances : public RowHandler {
 
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
     const std::string& pnr = row[kPnrColumn].text;
+    NextSaldoRow(statements_);
     SaldoValues values;
     for (const BalanceStep& step : kBalanceSteps) {
       const db::Status status = step.query(statements_, pnr, record, values);

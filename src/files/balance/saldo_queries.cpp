@@ -4,26 +4,44 @@
 #include <cstdint>
 #include <limits>
 
+#include "export/frame.h"
+
 namespace sstkez {
 namespace {
 
 std::string Table(const std::string& schema, const char* name) { return schema + "." + name; }
 
+// Prepares `statement`, and, where the statements run ahead, adds it to the
+// lookup connections as the next of a person's requests.
 void PrepareOne(ExportContext& ctx, const std::string& sql, std::vector<db::Column> columns,
-                int pnrBinds, SaldoStatement& statement) {
+                int pnrBinds, SaldoStatement& statement, SaldoStatements& statements) {
   statement.pnrBinds = pnrBinds;
   std::vector<db::BindValue> bindTypes(static_cast<std::size_t>(pnrBinds), std::string());
-  statement.prepared = ctx.db().Prepare(sql, std::move(columns), std::move(bindTypes),
-                                        db::Mode::kSmall, statement.query);
+  statement.prepared = ctx.db().Prepare(sql, columns, bindTypes, db::Mode::kSmall, statement.query);
+  if (statements.ahead != nullptr && statement.prepared == db::kOk) {
+    statement.ahead =
+        statements.ahead->Add(ctx.current.schema, sql, std::move(columns), std::move(bindTypes),
+                              db::Mode::kSmall, LookupRead::kFirst);
+    statement.request = statements.requestsPerRow++;
+  }
 }
 
 // Executes `statement` for `pnr` and fetches its first row; further rows are
 // ignored. Returns the status of the fetch, or of the preparation or opening
 // when those failed.
-db::Status ReadFirstRow(SaldoStatement& statement, const std::string& pnr, db::Row& row) {
+db::Status ReadFirstRow(const SaldoStatements& statements, SaldoStatement& statement,
+                        const std::string& pnr, db::Row& row) {
   if (statement.prepared != db::kOk) return statement.prepared;
+  const db::Binds binds(static_cast<std::size_t>(statement.pnrBinds), pnr);
+  if (statements.ahead != nullptr && statement.ahead >= 0) {
+    const LookupAnswer* answer = statements.ahead->Answer(
+        statements.firstRequest + statement.request, statement.ahead, binds);
+    if (answer != nullptr) {
+      row = answer->row;
+      return answer->status;
+    }
+  }
   return statement.batch.ReadOr(pnr, row, [&] {
-    const db::Binds binds(static_cast<std::size_t>(statement.pnrBinds), pnr);
     db::Status status = statement.query.Open(binds);
     if (status != db::kOk) return status;
     status = statement.query.Fetch(row);
@@ -141,30 +159,58 @@ std::array<SaldoStatement*, 6> Batched(SaldoStatements& statements) {
 }  // namespace
 
 void SendSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs) {
+  if (statements.ahead != nullptr) {
+    // Every statement of every person, also the yearly shift free time,
+    // which is read only where the daily row is found.
+    std::vector<LookupRequest> requests;
+    requests.reserve(pnrs.size() * statements.requestsPerRow);
+    for (const std::string& pnr : pnrs) {
+      for (const SaldoStatement* statement : Batched(statements)) {
+        if (statement->ahead < 0) continue;
+        requests.push_back(
+            {statement->ahead, db::Binds(static_cast<std::size_t>(statement->pnrBinds), pnr)});
+      }
+    }
+    statements.ahead->Send(std::move(requests));
+    return;
+  }
   for (SaldoStatement* statement : Batched(statements)) statement->batch.Send(pnrs);
 }
 
 void ReceiveSaldoBatch(SaldoStatements& statements) {
+  if (statements.ahead != nullptr) {
+    statements.ahead->Receive();
+    statements.rowOfBatch = 0;
+    return;
+  }
   for (SaldoStatement* statement : Batched(statements)) statement->batch.Receive();
+}
+
+void NextSaldoRow(SaldoStatements& statements) {
+  statements.firstRequest = statements.rowOfBatch++ * statements.requestsPerRow;
 }
 
 void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements) {
   const db::Dialect& dialect = ctx.db().dialect();
   const std::string& schema = ctx.current.schema;
+  // Where the dialect sends every person's statements, they run ahead on the
+  // lookup connections, if there are any.
+  if (!dialect.BatchesLookups()) statements.ahead = LookupAheadConnections(ctx);
   PrepareOne(ctx, UrlaubsvortraegeSql(dialect, schema), {db::Double(), db::Double(), db::Double()},
-             1, statements.urlaubsvortraege);
+             1, statements.urlaubsvortraege, statements);
   PrepareOne(ctx, UrlaubstageSql(dialect, schema), {db::Double(), db::Double(), db::Double()}, 2,
-             statements.urlaubstage);
+             statements.urlaubstage, statements);
   PrepareOne(ctx, SchichtfreizeitTagSql(dialect, schema),
              {db::Double(), db::Double(), db::Double(), db::Double(), db::Double()}, 1,
-             statements.schichtfreizeitTag);
+             statements.schichtfreizeitTag, statements);
   PrepareOne(ctx, SchichtfreizeitJahrSql(dialect, schema), {db::Double()}, 1,
-             statements.schichtfreizeitJahr);
+             statements.schichtfreizeitJahr, statements);
   std::vector<db::Column> balanceColumns = {db::Text(8)};
   for (int n = 1; n <= 7; ++n) balanceColumns.push_back(db::Int());
   PrepareOne(ctx, SaldenwerteSql(dialect, schema), std::move(balanceColumns), 2,
-             statements.saldenwerte);
-  PrepareOne(ctx, AmpelkontoSql(dialect, schema), {db::Int()}, 2, statements.ampelkonto);
+             statements.saldenwerte, statements);
+  PrepareOne(ctx, AmpelkontoSql(dialect, schema), {db::Int()}, 2, statements.ampelkonto,
+             statements);
   if (!dialect.BatchesLookups()) return;
   // The batch statements read the personnel number first, then the same
   // columns.
@@ -189,7 +235,7 @@ void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements) {
 db::Status SQLReadUrlaubsvortraege(SaldoStatements& statements, const std::string& pnr,
                                    SaldoRecord& record, SaldoValues& values) {
   db::Row row;
-  const db::Status status = ReadFirstRow(statements.urlaubsvortraege, pnr, row);
+  const db::Status status = ReadFirstRow(statements, statements.urlaubsvortraege, pnr, row);
   if (status != db::kOk) return status;
   SaldoValues working = values;
   TakeDouble(row[0], working.UVJ);
@@ -203,7 +249,7 @@ db::Status SQLReadUrlaubsvortraege(SaldoStatements& statements, const std::strin
 db::Status SQLReadUrlaubstage(SaldoStatements& statements, const std::string& pnr,
                               SaldoRecord& record, SaldoValues& values) {
   db::Row row;
-  const db::Status status = ReadFirstRow(statements.urlaubstage, pnr, row);
+  const db::Status status = ReadFirstRow(statements, statements.urlaubstage, pnr, row);
   if (status != db::kOk) return status;
   SaldoValues working = values;
   TakeDouble(row[0], working.UGE);
@@ -217,7 +263,7 @@ db::Status SQLReadUrlaubstage(SaldoStatements& statements, const std::string& pn
 db::Status SQLReadSchichtfreizeit(SaldoStatements& statements, const std::string& pnr,
                                   SaldoRecord& /*record*/, SaldoValues& values) {
   db::Row row;
-  db::Status status = ReadFirstRow(statements.schichtfreizeitTag, pnr, row);
+  db::Status status = ReadFirstRow(statements, statements.schichtfreizeitTag, pnr, row);
   if (status != db::kOk) return status;
   TakeDouble(row[0], values.SAN);
   TakeDouble(row[1], values.SGE);
@@ -225,7 +271,7 @@ db::Status SQLReadSchichtfreizeit(SaldoStatements& statements, const std::string
   TakeDouble(row[3], values.SVP);
   TakeDouble(row[4], values.SAT);
 
-  status = ReadFirstRow(statements.schichtfreizeitJahr, pnr, row);
+  status = ReadFirstRow(statements, statements.schichtfreizeitJahr, pnr, row);
   if (status != db::kOk) return status;
   TakeDouble(row[0], values.SVJ);
   return db::kOk;
@@ -234,7 +280,7 @@ db::Status SQLReadSchichtfreizeit(SaldoStatements& statements, const std::string
 db::Status SQLReadSaldenwerte(SaldoStatements& statements, const std::string& pnr,
                               SaldoRecord& record, SaldoValues& values) {
   db::Row row;
-  const db::Status status = ReadFirstRow(statements.saldenwerte, pnr, row);
+  const db::Status status = ReadFirstRow(statements, statements.saldenwerte, pnr, row);
   if (status != db::kOk) return status;
   SaldoValues working = values;
   if (!row[0].null) working.BalanceDate = row[0].text;
@@ -249,7 +295,7 @@ db::Status SQLReadSaldenwerte(SaldoStatements& statements, const std::string& pn
 db::Status SQLReadAmpelkonto(SaldoStatements& statements, const std::string& pnr,
                              SaldoRecord& record, SaldoValues& values) {
   db::Row row;
-  const db::Status status = ReadFirstRow(statements.ampelkonto, pnr, row);
+  const db::Status status = ReadFirstRow(statements, statements.ampelkonto, pnr, row);
   if (status != db::kOk) return status;
   SaldoValues working = values;
   if (!TakeInt32(row[0], working.TagAkp)) return db::kInvalidNumber;

@@ -39,6 +39,10 @@ struct SaldoStatement {
   db::Status prepared = db::kNotConnected;
   int pnrBinds = 1;  // how often the personnel number is bound
   BatchLookup batch;
+  // Where the dialect sends every row's statements: the statement on the
+  // lookup connections (-1: none) and its request among a row's.
+  int ahead = -1;
+  std::size_t request = 0;
 };
 
 // The balance statements of one tenant, prepared once and executed again for
@@ -50,6 +54,13 @@ struct SaldoStatements {
   SaldoStatement schichtfreizeitJahr;
   SaldoStatement saldenwerte;
   SaldoStatement ampelkonto;
+  // The lookup connections that run the statements of a batch of persons
+  // ahead (null: none), the requests per person, the person being read and
+  // where its requests begin.
+  LookupConnections* ahead = nullptr;
+  std::size_t requestsPerRow = 0;
+  std::size_t rowOfBatch = 0;
+  std::size_t firstRequest = 0;
 };
 
 // Prepares the statements for the current tenant schema (ctx.current.schema).
@@ -59,10 +70,14 @@ struct SaldoStatements {
 void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements);
 
 // Starts the batch statements for the personnel numbers `pnrs` (at most
-// kBatchKeys); the queries below answer from the batch received before until
-// ReceiveSaldoBatch. Both do nothing where the dialect does not batch.
+// kBatchKeys), or, where the dialect sends every row's statements, their
+// statements on the lookup connections; the queries below answer from the
+// batch received before until ReceiveSaldoBatch. Both do nothing where
+// neither runs. NextSaldoRow: the queries that follow are those of the next
+// person of the batch received.
 void SendSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs);
 void ReceiveSaldoBatch(SaldoStatements& statements);
+void NextSaldoRow(SaldoStatements& statements);
 
 // Each query below reads the first row for personnel number `pnr` and
 // returns 0 when a row was found and used, 1403 when there is none, or the

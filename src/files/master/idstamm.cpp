@@ -106,7 +106,7 @@ class PersonLookups : public RowHandler {
   PersonLookups(KstLookup kind, bool update) : kind_(kind), update_(update) {}
 
   std::size_t BatchRows(ExportContext& ctx) override {
-    return !joined_ && ctx.db().dialect().BatchesLookups() ? kBatchKeys : 0;
+    return !joined_ && (ctx.db().dialect().BatchesLookups() || ahead_ != nullptr) ? kBatchKeys : 0;
   }
 
   // Everything is prepared before the badge cursor opens: on PostgreSQL a
@@ -131,6 +131,25 @@ class PersonLookups : public RowHandler {
     // lookups can run (the joined query names the same tables and columns).
     joined_ = !update_ && dialect.JoinsLookups() && bsvMapPrepared_.ok() &&
               (kind_ == KstLookup::kNone || kstPrepared_.ok());
+    // The full file of a dialect that sends every row's statements: they run
+    // ahead on the lookup connections.
+    ahead_ = !update_ && !dialect.BatchesLookups() ? LookupAheadConnections(ctx) : nullptr;
+    bsvMapAhead_ = kstAhead_ = -1;
+    if (ahead_ != nullptr) {
+      const std::string& schema = ctx.current.schema;
+      if (bsvMapPrepared_.ok()) {
+        bsvMapAhead_ = ahead_->Add(schema, BsvMapSql(dialect), {db::Int()}, {std::string()},
+                                   db::Mode::kTolerant, LookupRead::kOne);
+      }
+      if (kind_ == KstLookup::kKst && kstPrepared_.ok()) {
+        kstAhead_ = ahead_->Add(schema, KstSql(), {costCentre}, {std::string()}, db::Mode::kSmall,
+                                LookupRead::kOne);
+      } else if (kind_ == KstLookup::kKstKal && kstPrepared_.ok()) {
+        kstAhead_ = ahead_->Add(schema, KstKalSql(), {costCentre, calendar}, {std::string()},
+                                db::Mode::kSmall, LookupRead::kOne);
+      }
+      return;
+    }
     if (BatchRows(ctx) == 0) return;
     bsvMapBatch_.Prepare(ctx.db(), BsvMapBatchSql(dialect), {db::Text(0), db::Int()});
     if (kind_ == KstLookup::kKst) {
@@ -167,6 +186,15 @@ class PersonLookups : public RowHandler {
       keys_.push_back(pnr.null ? std::string(kLayout[kPersonnel].initial) : pnr.text);
     }
     // Looked up while the frame writes the batch before.
+    if (ahead_ != nullptr) {
+      std::vector<LookupRequest> requests;
+      for (const std::string& key : keys_) {
+        if (bsvMapAhead_ >= 0) requests.push_back({bsvMapAhead_, {key}});
+        if (kstAhead_ >= 0) requests.push_back({kstAhead_, {key}});
+      }
+      ahead_->Send(std::move(requests));
+      return Result::kDone;
+    }
     bsvMapBatch_.Send(keys_);
     if (kind_ != KstLookup::kNone) kstBatch_.Send(keys_);
     return Result::kDone;
@@ -175,11 +203,18 @@ class PersonLookups : public RowHandler {
   bool SendsBatches(ExportContext& /*ctx*/) override { return true; }
 
   void ReceiveBatch(ExportContext& /*ctx*/) override {
+    if (ahead_ != nullptr) {
+      ahead_->Receive();
+      rowOfBatch_ = 0;
+      return;
+    }
     bsvMapBatch_.Receive();
     if (kind_ != KstLookup::kNone) kstBatch_.Receive();
   }
 
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
+    // This row's requests sent ahead: the map flag's, then the cost centre's.
+    firstRequest_ = rowOfBatch_++ * ((bsvMapAhead_ >= 0 ? 1 : 0) + (kstAhead_ >= 0 ? 1 : 0));
     // The map flag tolerates what a lookup can find (no row, several rows, a
     // value error), not a connection that is gone: that fails the file, so
     // that the run reconnects and writes it again.
@@ -203,12 +238,19 @@ class PersonLookups : public RowHandler {
   }
 
  private:
-  // The batch's answer for the row's person, or else the person's own lookup.
-  static db::Status Read(const BatchLookup& batch, const db::Status& prepared, db::Query& single,
-                         const Record& record, db::Row& result) {
-    return batch.ReadOr(record[kPersonnel], result, [&] {
-      return prepared.ok() ? single.ReadOne({record[kPersonnel]}, result) : prepared;
-    });
+  // The answer run ahead (request `request` of the row, statement `ahead`)
+  // or the batch's for the row's person, or else the person's own lookup.
+  db::Status Read(const BatchLookup& batch, const db::Status& prepared, db::Query& single,
+                  int ahead, std::size_t request, const Record& record, db::Row& result) {
+    const db::Binds binds = {record[kPersonnel]};
+    if (ahead_ != nullptr && ahead >= 0) {
+      if (const LookupAnswer* answer = ahead_->Answer(firstRequest_ + request, ahead, binds)) {
+        result = answer->row;
+        return answer->status;
+      }
+    }
+    return batch.ReadOr(record[kPersonnel], result,
+                        [&] { return prepared.ok() ? single.ReadOne(binds, result) : prepared; });
   }
 
   // The joined query's answer for the row's person: kRow with `result` (the
@@ -236,10 +278,11 @@ class PersonLookups : public RowHandler {
   // The joined answer as the lookup's status, or else the batch's or the
   // row's own statement's.
   db::Status Read(Answer joined, const BatchLookup& batch, const db::Status& prepared,
-                  db::Query& single, const Record& record, db::Row& result) {
+                  db::Query& single, int ahead, std::size_t request, const Record& record,
+                  db::Row& result) {
     if (joined == Answer::kRow) return db::kOk;
     if (joined == Answer::kNoRow) return db::kNoData;
-    return Read(batch, prepared, single, record, result);
+    return Read(batch, prepared, single, ahead, request, record, result);
   }
 
   // The map flag of the row's person; blank when the lookup finds no row,
@@ -252,7 +295,8 @@ class PersonLookups : public RowHandler {
     // The value is joined as text: one the integer column would not read as
     // it is written (a value error, a fraction) is left to the statement.
     if (joined == Answer::kRow && !ReadsAsInteger(result[0])) joined = Answer::kUnknown;
-    db::Status status = Read(joined, bsvMapBatch_, bsvMapPrepared_, bsvMap_, record, result);
+    db::Status status =
+        Read(joined, bsvMapBatch_, bsvMapPrepared_, bsvMap_, bsvMapAhead_, 0, record, result);
     if (!status.ok()) return status;
     const long long value = result[0].integer;
     if (value >= 0 && value <= 9) record[kMapFlag] = std::to_string(value);
@@ -265,7 +309,8 @@ class PersonLookups : public RowHandler {
     db::Row result;
     const std::size_t values = kind_ == KstLookup::kKstKal ? 2 : 1;
     const Answer joined = FromJoin(row, record, kKstRows, values, result);
-    db::Status status = Read(joined, kstBatch_, kstPrepared_, kst_, record, result);
+    db::Status status = Read(joined, kstBatch_, kstPrepared_, kst_, kstAhead_,
+                             bsvMapAhead_ >= 0 ? 1 : 0, record, result);
     if (!status.ok()) return status;
     record[kCostCentre] = result[0].text;
     // The column may hold more than the record's three characters: the
@@ -285,6 +330,13 @@ class PersonLookups : public RowHandler {
   BatchLookup kstBatch_;
   std::vector<std::string> keys_;
   bool joined_ = false;  // the cursor is the joined query
+  // The lookups run ahead, their statements (-1: none) and where the
+  // current row's requests begin.
+  LookupConnections* ahead_ = nullptr;
+  int bsvMapAhead_ = -1;
+  int kstAhead_ = -1;
+  std::size_t rowOfBatch_ = 0;
+  std::size_t firstRequest_ = 0;
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& ctx, const std::string* selection) {

@@ -34,28 +34,48 @@ constexpr std::size_t kDayTypeCapacity = 3;
 
 // The day-type text in the terminal's language, looked up for every row, or,
 // where the dialect batches lookups, once per day type and language of a
-// tenant (a handful of keys for tens of thousands of rows).
+// tenant (a handful of keys for tens of thousands of rows). Where it does
+// not, the lookups of a batch of rows run ahead on the lookup connections.
 class Translations : public RowHandler {
  public:
   // Prepared once per tenant, before the holiday cursor opens; a failure
   // here only means that no translation is found.
   void BeforeCursor(ExportContext& ctx) override {
-    prepared_ =
-        ctx.db().Prepare(TranslationSql(ctx.current.schema), {db::Text(kTranslationCapacity)},
-                         {std::string(), std::string(), 0LL}, db::Mode::kTolerant, lookup_);
+    const std::string sql = TranslationSql(ctx.current.schema);
+    const std::vector<db::Column> columns = {db::Text(kTranslationCapacity)};
+    const std::vector<db::BindValue> bindTypes = {std::string(), std::string(), 0LL};
+    prepared_ = ctx.db().Prepare(sql, columns, bindTypes, db::Mode::kTolerant, lookup_);
     remember_ = ctx.db().dialect().BatchesLookups();
     known_.clear();
+    ahead_ = !remember_ && prepared_.ok() ? LookupAheadConnections(ctx) : nullptr;
+    if (ahead_ != nullptr) {
+      aheadStatement_ = ahead_->Add(ctx.current.schema, sql, columns, bindTypes,
+                                    db::Mode::kTolerant, LookupRead::kFirst);
+    }
+  }
+
+  std::size_t BatchRows(ExportContext& /*ctx*/) override {
+    return ahead_ != nullptr ? kRowsAhead : 0;
+  }
+
+  Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
+    std::vector<LookupRequest> requests;
+    requests.reserve(rows.size());
+    for (const db::Row& row : rows) requests.push_back({aheadStatement_, Binds(row)});
+    ahead_->Send(std::move(requests));
+    return Result::kDone;
+  }
+
+  bool SendsBatches(ExportContext& /*ctx*/) override { return ahead_ != nullptr; }
+
+  void ReceiveBatch(ExportContext& /*ctx*/) override {
+    ahead_->Receive();
+    rowOfBatch_ = 0;
   }
 
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
-    const db::Field& dayType = row[kDayTypeColumn];
-    const std::string key = Cut(
-        (dayType.null ? std::string() : Cut(Format("%lld", dayType.integer), kDayTypeCapacity)) +
-            "#",
-        kKeyCapacity);
-    const long long language = row[kLanguageColumn].null ? 0 : row[kLanguageColumn].integer;
     std::string translation;
-    const db::Status status = ReadRemembered(key, language, translation);
+    const db::Status status = ReadRemembered(Binds(row), translation);
     // A lookup that finds nothing or fails only means no translation; a
     // connection that is gone fails the file, so that the run reconnects.
     if (status.IsConnectionLoss()) {
@@ -67,36 +87,56 @@ class Translations : public RowHandler {
   }
 
  private:
+  // The lookup's values for `row`: key, field name, language.
+  static db::Binds Binds(const db::Row& row) {
+    const db::Field& dayType = row[kDayTypeColumn];
+    const std::string key = Cut(
+        (dayType.null ? std::string() : Cut(Format("%lld", dayType.integer), kDayTypeCapacity)) +
+            "#",
+        kKeyCapacity);
+    const long long language = row[kLanguageColumn].null ? 0 : row[kLanguageColumn].integer;
+    return {key, std::string("TT2TXT"), language};
+  }
+
   // A translation read before for the same key and language, else the
   // lookup's; only what a lookup found or did not find is remembered, a
   // failed lookup is tried again for the next row.
-  db::Status ReadRemembered(const std::string& key, long long language, std::string& result) {
+  db::Status ReadRemembered(const db::Binds& binds, std::string& result) {
+    const auto key = std::make_pair(std::get<std::string>(binds[0]), std::get<long long>(binds[2]));
     if (remember_) {
-      const auto found = known_.find({key, language});
+      const auto found = known_.find(key);
       if (found != known_.end()) {
         result = found->second;
         return db::kOk;
       }
     }
-    db::Status status = SQLReadTranslation(key, "TT2TXT", language, result);
+    db::Status status = SQLReadTranslation(binds, result);
     if (remember_ && (status.code() == db::kOk || status.code() == db::kNullNoIndicator ||
                       status.code() == db::kNoData)) {
-      known_.emplace(std::make_pair(key, language), result);
+      known_.emplace(key, result);
     }
     return status;
   }
 
-  // The first translation of `key` for `fieldName` in `language` into
-  // `result` (empty when there is none, it is NULL, or the lookup fails);
-  // returns the status of its fetch, or of the preparation or opening.
-  db::Status SQLReadTranslation(const std::string& key, const std::string& fieldName,
-                                long long language, std::string& result) {
+  // The first translation of the key for the field name in the language
+  // (`binds`) into `result` (empty when there is none, it is NULL, or the
+  // lookup fails); returns the status of its fetch, or of the preparation
+  // or opening.
+  db::Status SQLReadTranslation(const db::Binds& binds, std::string& result) {
     result.clear();
     if (!prepared_.ok()) return prepared_;
-    db::Status status = lookup_.Open({key, fieldName, language});
+    db::Status status;
     db::Row fields;
-    if (status.ok()) status = lookup_.Fetch(fields);
-    lookup_.Close();
+    const LookupAnswer* answer =
+        ahead_ != nullptr ? ahead_->Answer(rowOfBatch_++, aheadStatement_, binds) : nullptr;
+    if (answer != nullptr) {
+      status = answer->status;
+      fields = answer->row;
+    } else {
+      status = lookup_.Open(binds);
+      if (status.ok()) status = lookup_.Fetch(fields);
+      lookup_.Close();
+    }
     if (status.code() == db::kOk || status.code() == db::kNullNoIndicator) result = fields[0].text;
     return status;
   }
@@ -105,6 +145,9 @@ class Translations : public RowHandler {
   db::Status prepared_;
   bool remember_ = false;
   std::map<std::pair<std::string, long long>, std::string> known_;
+  LookupConnections* ahead_ = nullptr;
+  int aheadStatement_ = -1;
+  std::size_t rowOfBatch_ = 0;
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& /*ctx*/, const std::string* /*selection*/) {

@@ -56,6 +56,61 @@ class ReaderDays : public RowHandler {
                                               // The full writer reports a failed open as a fetch.
                                               : "Fehler in Fkt. SQLFetchS20P(). RC: %ld") {}
 
+  // Where the dialect sends every row's statements, the full file runs them
+  // ahead on the lookup connections: a batch's day plans, then the hours of
+  // the zones they name.
+  void BeforeCursor(ExportContext& ctx) override {
+    const db::Dialect& dialect = ctx.db().dialect();
+    ahead_ =
+        selection_ == nullptr && !dialect.BatchesLookups() ? LookupAheadConnections(ctx) : nullptr;
+    if (ahead_ == nullptr) return;
+    planAhead_ = ahead_->Add("QVSYSTEM", TagesPlanSql(dialect), {db::Text(kZoneCapacity)},
+                             {std::string(), std::string(), std::string()}, db::Mode::kSmall,
+                             LookupRead::kAll);
+    hoursAhead_ = ahead_->Add("QVSYSTEM", UhrZeitSql(dialect), {db::Text(4), db::Text(4)},
+                              {std::string()}, db::Mode::kSmall, LookupRead::kAll);
+  }
+
+  std::size_t BatchRows(ExportContext& /*ctx*/) override {
+    return ahead_ != nullptr ? kRowsAhead : 0;
+  }
+
+  Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
+    sentPlans_.clear();
+    for (const db::Row& row : rows) sentPlans_.push_back({planAhead_, PlanBinds(row)});
+    ahead_->Send(sentPlans_);
+    return Result::kDone;
+  }
+
+  bool SendsBatches(ExportContext& /*ctx*/) override { return ahead_ != nullptr; }
+
+  void ReceiveBatch(ExportContext& /*ctx*/) override {
+    ahead_->Receive();
+    plans_.clear();
+    std::vector<LookupRequest> hours;
+    std::map<std::string, std::size_t> zones;
+    for (std::size_t i = 0; i < sentPlans_.size(); ++i) {
+      const LookupAnswer* plan = ahead_->Answer(i, planAhead_, sentPlans_[i].binds);
+      // Without an answer the row's own statement runs (no values match).
+      plans_.push_back(plan != nullptr ? Plan{sentPlans_[i].binds, *plan} : Plan{});
+      if (plan == nullptr) continue;
+      for (const db::Row& zone : plan->rows) {
+        if (zones.emplace(zone[0].text, hours.size()).second) {
+          hours.push_back({hoursAhead_, {zone[0].text}});
+        }
+      }
+    }
+    ahead_->Send(hours);
+    ahead_->Receive();
+    hoursOfZoneAhead_.clear();
+    for (const auto& [zone, index] : zones) {
+      if (const LookupAnswer* answer = ahead_->Answer(index, hoursAhead_, {zone})) {
+        hoursOfZoneAhead_.emplace(zone, *answer);
+      }
+    }
+    rowOfBatch_ = 0;
+  }
+
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
     if (!ctx.db().dialect().BatchesLookups()) return LookUp(ctx, record, out);
     bool exact = !row[0].null && !row[2].null && Exact(record[kTerminal], row[2].integer);
@@ -191,41 +246,68 @@ class ReaderDays : public RowHandler {
     return out.Write(record);
   }
 
-  // The one-by-one statements: the day's zones, then per zone its hours.
+  // The day plan's values for a cursor row, as its record holds them.
+  static db::Binds PlanBinds(const db::Row& row) {
+    const auto text = [&](std::size_t column, int field) {
+      return row[column].null ? std::string(kLayout[field].initial)
+                              : Cut(row[column].text, kLayout[field].width);
+    };
+    const std::string day = row[2].null ? std::string(kLayout[kDayNumber].initial)
+                                        : Cut(std::to_string(row[2].integer), 1);
+    return {text(0, kTerminal), text(1, kReader), day};
+  }
+
+  // All rows of `sql` for `binds` on the session's connection, as a lookup
+  // connection reads them.
+  static LookupAnswer ReadAll(ExportContext& ctx, db::Query& query, const std::string& sql,
+                              std::vector<db::Column> columns, const db::Binds& binds) {
+    LookupAnswer answer;
+    answer.status =
+        db::OpenQuery(ctx.db(), query, sql, std::move(columns), binds, db::Mode::kSmall);
+    if (!answer.status.ok()) return answer;
+    while ((answer.end = query.Next(answer.row)).ok()) answer.rows.push_back(answer.row);
+    query.Close();
+    return answer;
+  }
+
+  // The one-by-one statements: the day's zones, then per zone its hours,
+  // run ahead where they were, else on the session's connection.
   Result LookUp(ExportContext& ctx, Record& record, OutputFile& out) {
     const db::Dialect& dialect = ctx.db().dialect();
-    db::Status status =
-        db::OpenQuery(ctx.db(), plan_, TagesPlanSql(dialect), {db::Text(kZoneCapacity)},
-                      {record[kTerminal], record[kReader], record[kDayNumber]}, db::Mode::kSmall);
-    if (!status.ok()) return Fail(ctx, openPlanFailure_, status);
-    bool anyZone = false;
-    db::Row zoneRow;
-    while ((status = plan_.Next(zoneRow)).ok()) {
-      anyZone = true;
+    const db::Binds binds = {record[kTerminal], record[kReader], record[kDayNumber]};
+    const std::size_t row = rowOfBatch_++;
+    const LookupAnswer plan =
+        row < plans_.size() && plans_[row].binds == binds
+            ? plans_[row].answer
+            : ReadAll(ctx, plan_, TagesPlanSql(dialect), {db::Text(kZoneCapacity)}, binds);
+    if (!plan.status.ok()) return Fail(ctx, openPlanFailure_, plan.status);
+    for (const db::Row& zoneRow : plan.rows) {
       // The zone is looked up whole; the record holds its first five characters.
-      const std::string zone = zoneRow[0].text;
+      const std::string& zone = zoneRow[0].text;
       record[kTimeZone] = Cut(zone, kLayout[kTimeZone].width);
-      status = db::OpenQuery(ctx.db(), hoursQuery_, UhrZeitSql(dialect), {db::Text(4), db::Text(4)},
-                             {zone}, db::Mode::kSmall);
-      if (!status.ok()) return Fail(ctx, "Fehler in Fkt. SQLOpenS20PUhrZeit(). RC: %ld", status);
-      db::Row hoursRow;
-      while ((status = hoursQuery_.Next(hoursRow)).ok()) {
+      const auto ahead = hoursOfZoneAhead_.find(zone);
+      const LookupAnswer hours =
+          ahead != hoursOfZoneAhead_.end()
+              ? ahead->second
+              : ReadAll(ctx, hoursQuery_, UhrZeitSql(dialect), {db::Text(4), db::Text(4)}, {zone});
+      if (!hours.status.ok()) {
+        return Fail(ctx, "Fehler in Fkt. SQLOpenS20PUhrZeit(). RC: %ld", hours.status);
+      }
+      for (const db::Row& hoursRow : hours.rows) {
         record[kOpenFrom] = hoursRow[0].text;
         record[kOpenTo] = hoursRow[1].text;
         if (!record[kOpenFrom].empty() && out.Write(record) != Result::kDone) {
           return Result::kFileFailed;
         }
       }
-      if (status.code() != db::kNoData) {
-        return Fail(ctx, "Fehler in Fkt. SQLFetchS20PUhrZeit(). RC: %ld", status);
+      if (hours.end.code() != db::kNoData) {
+        return Fail(ctx, "Fehler in Fkt. SQLFetchS20PUhrZeit(). RC: %ld", hours.end);
       }
-      hoursQuery_.Close();
     }
-    if (status.code() != db::kNoData) {
-      return Fail(ctx, "Fehler in Fkt. SQLFetchS20PTagesPlan(). RC: %ld", status);
+    if (plan.end.code() != db::kNoData) {
+      return Fail(ctx, "Fehler in Fkt. SQLFetchS20PTagesPlan(). RC: %ld", plan.end);
     }
-    plan_.Close();
-    if (anyZone) return Result::kDone;
+    if (!plan.rows.empty()) return Result::kDone;
     return WriteBlank(record, out);
   }
 
@@ -256,6 +338,19 @@ class ReaderDays : public RowHandler {
   std::map<std::tuple<std::string, std::string, long long>, DayZones> areaZones_;
   std::vector<std::string> dayZones_;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> hoursOfZone_;
+  // The statements run ahead: the batch's day plans, in row order, and the
+  // hours of the zones they name.
+  LookupConnections* ahead_ = nullptr;
+  int planAhead_ = -1;
+  int hoursAhead_ = -1;
+  std::vector<LookupRequest> sentPlans_;
+  struct Plan {
+    db::Binds binds;
+    LookupAnswer answer;
+  };
+  std::vector<Plan> plans_;
+  std::size_t rowOfBatch_ = 0;
+  std::map<std::string, LookupAnswer> hoursOfZoneAhead_;
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& /*ctx*/, const std::string* selection) {
