@@ -55,9 +55,7 @@ class Balances : public RowHandler {
     PrepareSaldoStatements(ctx, statements_);
   }
 
-  std::size_t BatchRows(ExportContext& ctx) override {
-    return ctx.db().dialect().BatchesLookups() || statements_.ahead != nullptr ? kBatchKeys : 0;
-  }
+  std::size_t BatchRows(ExportContext& /*ctx*/) override { return statements_.lookups.BatchRows(); }
 
   Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
     pnrs_.clear();

@@ -1,53 +1,19 @@
 #include "files/balance/saldo_queries.h"
 
-#include <array>
 #include <cstdint>
 #include <limits>
-
-#include "export/frame.h"
 
 namespace sstkez {
 namespace {
 
 std::string Table(const std::string& schema, const char* name) { return schema + "." + name; }
 
-// Prepares `statement`, and, where the statements run ahead, adds it to the
-// lookup connections as the next of a person's requests.
-void PrepareOne(ExportContext& ctx, const std::string& sql, std::vector<db::Column> columns,
-                int pnrBinds, SaldoStatement& statement, SaldoStatements& statements) {
-  statement.pnrBinds = pnrBinds;
-  std::vector<db::BindValue> bindTypes(static_cast<std::size_t>(pnrBinds), std::string());
-  statement.prepared = ctx.db().Prepare(sql, columns, bindTypes, db::Mode::kSmall, statement.query);
-  if (statements.ahead != nullptr && statement.prepared == db::kOk) {
-    statement.ahead =
-        statements.ahead->Add(ctx.current.schema, sql, std::move(columns), std::move(bindTypes),
-                              db::Mode::kSmall, LookupRead::kFirst);
-    statement.request = statements.requestsPerRow++;
-  }
-}
-
-// Executes `statement` for `pnr` and fetches its first row; further rows are
-// ignored. Returns the status of the fetch, or of the preparation or opening
-// when those failed.
-db::Status ReadFirstRow(const SaldoStatements& statements, SaldoStatement& statement,
+// Fetches the first row of `lookup` for `pnr`; further rows are ignored.
+// Returns the status of the fetch, or of the preparation or opening when
+// those failed.
+db::Status ReadFirstRow(SaldoStatements& statements, SaldoStatements::Lookup lookup,
                         const std::string& pnr, db::Row& row) {
-  if (statement.prepared != db::kOk) return statement.prepared;
-  const db::Binds binds(static_cast<std::size_t>(statement.pnrBinds), pnr);
-  if (statements.ahead != nullptr && statement.ahead >= 0) {
-    const LookupAnswer* answer = statements.ahead->Answer(
-        statements.firstRequest + statement.request, statement.ahead, binds);
-    if (answer != nullptr) {
-      row = answer->row;
-      return answer->status;
-    }
-  }
-  return statement.batch.ReadOr(pnr, row, [&] {
-    db::Status status = statement.query.Open(binds);
-    if (status != db::kOk) return status;
-    status = statement.query.Fetch(row);
-    statement.query.Close();
-    return status;
-  });
+  return statements.lookups.Read(lookup, {pnr}, row);
 }
 
 void TakeDouble(const db::Field& field, double& member) {
@@ -149,93 +115,53 @@ std::string AmpelkontoBatchSql(const db::Dialect& dialect, const std::string& sc
                               dialect.Today(), "", kBatchKeys);
 }
 
-namespace {
-
-std::array<SaldoStatement*, 6> Batched(SaldoStatements& statements) {
-  return {&statements.urlaubsvortraege,    &statements.urlaubstage, &statements.schichtfreizeitTag,
-          &statements.schichtfreizeitJahr, &statements.saldenwerte, &statements.ampelkonto};
-}
-
-}  // namespace
-
 void SendSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs) {
-  if (statements.ahead != nullptr) {
-    // Every statement of every person, also the yearly shift free time,
-    // which is read only where the daily row is found.
-    std::vector<LookupRequest> requests;
-    requests.reserve(pnrs.size() * statements.requestsPerRow);
-    for (const std::string& pnr : pnrs) {
-      for (const SaldoStatement* statement : Batched(statements)) {
-        if (statement->ahead < 0) continue;
-        requests.push_back(
-            {statement->ahead, db::Binds(static_cast<std::size_t>(statement->pnrBinds), pnr)});
-      }
-    }
-    statements.ahead->Send(std::move(requests));
-    return;
-  }
-  for (SaldoStatement* statement : Batched(statements)) statement->batch.Send(pnrs);
+  std::vector<db::Binds> keys;
+  keys.reserve(pnrs.size());
+  for (const std::string& pnr : pnrs) keys.push_back({pnr});
+  statements.lookups.Send(keys);
 }
 
-void ReceiveSaldoBatch(SaldoStatements& statements) {
-  if (statements.ahead != nullptr) {
-    statements.ahead->Receive();
-    statements.rowOfBatch = 0;
-    return;
-  }
-  for (SaldoStatement* statement : Batched(statements)) statement->batch.Receive();
-}
+void ReceiveSaldoBatch(SaldoStatements& statements) { statements.lookups.Receive(); }
 
-void NextSaldoRow(SaldoStatements& statements) {
-  statements.firstRequest = statements.rowOfBatch++ * statements.requestsPerRow;
-}
+void NextSaldoRow(SaldoStatements& statements) { statements.lookups.NextRow(); }
 
 void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements) {
   const db::Dialect& dialect = ctx.db().dialect();
   const std::string& schema = ctx.current.schema;
-  // Where the dialect sends every person's statements, they run ahead on the
-  // lookup connections, if there are any.
-  if (!dialect.BatchesLookups()) statements.ahead = LookupAheadConnections(ctx);
-  PrepareOne(ctx, UrlaubsvortraegeSql(dialect, schema), {db::Double(), db::Double(), db::Double()},
-             1, statements.urlaubsvortraege, statements);
-  PrepareOne(ctx, UrlaubstageSql(dialect, schema), {db::Double(), db::Double(), db::Double()}, 2,
-             statements.urlaubstage, statements);
-  PrepareOne(ctx, SchichtfreizeitTagSql(dialect, schema),
-             {db::Double(), db::Double(), db::Double(), db::Double(), db::Double()}, 1,
-             statements.schichtfreizeitTag, statements);
-  PrepareOne(ctx, SchichtfreizeitJahrSql(dialect, schema), {db::Double()}, 1,
-             statements.schichtfreizeitJahr, statements);
-  std::vector<db::Column> balanceColumns = {db::Text(8)};
-  for (int n = 1; n <= 7; ++n) balanceColumns.push_back(db::Int());
-  PrepareOne(ctx, SaldenwerteSql(dialect, schema), std::move(balanceColumns), 2,
-             statements.saldenwerte, statements);
-  PrepareOne(ctx, AmpelkontoSql(dialect, schema), {db::Int()}, 2, statements.ampelkonto,
-             statements);
-  if (!dialect.BatchesLookups()) return;
-  // The batch statements read the personnel number first, then the same
-  // columns.
-  const auto prepareBatch = [&](const std::string& sql, SaldoStatement& statement,
-                                std::vector<db::Column> columns) {
-    columns.insert(columns.begin(), db::Text(0));
-    statement.batch.Prepare(ctx.db(), sql, std::move(columns));
+  const auto spec = [](std::string sql, std::vector<db::Column> columns, int pnrBinds,
+                       std::string batchSql) {
+    return RowLookupSpec{.sql = std::move(sql),
+                         .columns = std::move(columns),
+                         .keyRepeat = pnrBinds,
+                         .read = LookupRead::kFirst,
+                         .batchSql = std::move(batchSql)};
   };
   const std::vector<db::Column> three = {db::Double(), db::Double(), db::Double()};
-  prepareBatch(UrlaubsvortraegeBatchSql(dialect, schema), statements.urlaubsvortraege, three);
-  prepareBatch(UrlaubstageBatchSql(dialect, schema), statements.urlaubstage, three);
-  prepareBatch(SchichtfreizeitTagBatchSql(dialect, schema), statements.schichtfreizeitTag,
-               {db::Double(), db::Double(), db::Double(), db::Double(), db::Double()});
-  prepareBatch(SchichtfreizeitJahrBatchSql(dialect, schema), statements.schichtfreizeitJahr,
-               {db::Double()});
   std::vector<db::Column> balance = {db::Text(8)};
   for (int n = 1; n <= 7; ++n) balance.push_back(db::Int());
-  prepareBatch(SaldenwerteBatchSql(dialect, schema), statements.saldenwerte, balance);
-  prepareBatch(AmpelkontoBatchSql(dialect, schema), statements.ampelkonto, {db::Int()});
+  // In the order of SaldoStatements::Lookup.
+  statements.lookups.Prepare(
+      ctx,
+      {spec(UrlaubsvortraegeSql(dialect, schema), three, 1,
+            UrlaubsvortraegeBatchSql(dialect, schema)),
+       spec(UrlaubstageSql(dialect, schema), three, 2, UrlaubstageBatchSql(dialect, schema)),
+       spec(SchichtfreizeitTagSql(dialect, schema),
+            {db::Double(), db::Double(), db::Double(), db::Double(), db::Double()}, 1,
+            SchichtfreizeitTagBatchSql(dialect, schema)),
+       spec(SchichtfreizeitJahrSql(dialect, schema), {db::Double()}, 1,
+            SchichtfreizeitJahrBatchSql(dialect, schema)),
+       spec(SaldenwerteSql(dialect, schema), balance, 2, SaldenwerteBatchSql(dialect, schema)),
+       spec(AmpelkontoSql(dialect, schema), {db::Int()}, 2, AmpelkontoBatchSql(dialect, schema))});
+  // Every person's statements, also the yearly shift free time, which is read
+  // only where the daily row is found, run ahead where they run ahead.
+  statements.lookups.PrepareFaster(ctx, true);
 }
 
 db::Status SQLReadUrlaubsvortraege(SaldoStatements& statements, const std::string& pnr,
                                    SaldoRecord& record, SaldoValues& values) {
   db::Row row;
-  const db::Status status = ReadFirstRow(statements, statements.urlaubsvortraege, pnr, row);
+  const db::Status status = ReadFirstRow(statements, SaldoStatements::kUrlaubsvortraege, pnr, row);
   if (status != db::kOk) return status;
   SaldoValues working = values;
   TakeDouble(row[0], working.UVJ);
@@ -249,7 +175,7 @@ db::Status SQLReadUrlaubsvortraege(SaldoStatements& statements, const std::strin
 db::Status SQLReadUrlaubstage(SaldoStatements& statements, const std::string& pnr,
                               SaldoRecord& record, SaldoValues& values) {
   db::Row row;
-  const db::Status status = ReadFirstRow(statements, statements.urlaubstage, pnr, row);
+  const db::Status status = ReadFirstRow(statements, SaldoStatements::kUrlaubstage, pnr, row);
   if (status != db::kOk) return status;
   SaldoValues working = values;
   TakeDouble(row[0], working.UGE);
@@ -263,7 +189,7 @@ db::Status SQLReadUrlaubstage(SaldoStatements& statements, const std::string& pn
 db::Status SQLReadSchichtfreizeit(SaldoStatements& statements, const std::string& pnr,
                                   SaldoRecord& /*record*/, SaldoValues& values) {
   db::Row row;
-  db::Status status = ReadFirstRow(statements, statements.schichtfreizeitTag, pnr, row);
+  db::Status status = ReadFirstRow(statements, SaldoStatements::kSchichtfreizeitTag, pnr, row);
   if (status != db::kOk) return status;
   TakeDouble(row[0], values.SAN);
   TakeDouble(row[1], values.SGE);
@@ -271,7 +197,7 @@ db::Status SQLReadSchichtfreizeit(SaldoStatements& statements, const std::string
   TakeDouble(row[3], values.SVP);
   TakeDouble(row[4], values.SAT);
 
-  status = ReadFirstRow(statements, statements.schichtfreizeitJahr, pnr, row);
+  status = ReadFirstRow(statements, SaldoStatements::kSchichtfreizeitJahr, pnr, row);
   if (status != db::kOk) return status;
   TakeDouble(row[0], values.SVJ);
   return db::kOk;
@@ -280,7 +206,7 @@ db::Status SQLReadSchichtfreizeit(SaldoStatements& statements, const std::string
 db::Status SQLReadSaldenwerte(SaldoStatements& statements, const std::string& pnr,
                               SaldoRecord& record, SaldoValues& values) {
   db::Row row;
-  const db::Status status = ReadFirstRow(statements, statements.saldenwerte, pnr, row);
+  const db::Status status = ReadFirstRow(statements, SaldoStatements::kSaldenwerte, pnr, row);
   if (status != db::kOk) return status;
   SaldoValues working = values;
   if (!row[0].null) working.BalanceDate = row[0].text;
@@ -295,7 +221,7 @@ db::Status SQLReadSaldenwerte(SaldoStatements& statements, const std::string& pn
 db::Status SQLReadAmpelkonto(SaldoStatements& statements, const std::string& pnr,
                              SaldoRecord& record, SaldoValues& values) {
   db::Row row;
-  const db::Status status = ReadFirstRow(statements, statements.ampelkonto, pnr, row);
+  const db::Status status = ReadFirstRow(statements, SaldoStatements::kAmpelkonto, pnr, row);
   if (status != db::kOk) return status;
   SaldoValues working = values;
   if (!TakeInt32(row[0], working.TagAkp)) return db::kInvalidNumber;

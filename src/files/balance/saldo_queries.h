@@ -5,8 +5,8 @@
 #include <string>
 
 #include "db/client.h"
-#include "export/batch_lookup.h"
 #include "export/context.h"
+#include "export/row_lookups.h"
 #include "files/balance/saldo_record.h"
 
 namespace sstkez {
@@ -30,37 +30,19 @@ std::string SchichtfreizeitJahrBatchSql(const db::Dialect& dialect, const std::s
 std::string SaldenwerteBatchSql(const db::Dialect& dialect, const std::string& schema);
 std::string AmpelkontoBatchSql(const db::Dialect& dialect, const std::string& schema);
 
-// One prepared balance statement and the status of its preparation, and,
-// where the dialect batches lookups, the same statement for a batch of
-// persons; a person the batch cannot answer for certain (several rows, a
-// failed batch) is read by the person's own statement.
-struct SaldoStatement {
-  db::Query query;
-  db::Status prepared = db::kNotConnected;
-  int pnrBinds = 1;  // how often the personnel number is bound
-  BatchLookup batch;
-  // Where the dialect sends every row's statements: the statement on the
-  // lookup connections (-1: none) and its request among a row's.
-  int ahead = -1;
-  std::size_t request = 0;
-};
-
-// The balance statements of one tenant, prepared once and executed again for
-// every person.
+// The balance statements of one tenant (export/row_lookups.h), prepared
+// once and executed again for every person, or answered faster as the
+// dialect allows.
 struct SaldoStatements {
-  SaldoStatement urlaubsvortraege;
-  SaldoStatement urlaubstage;
-  SaldoStatement schichtfreizeitTag;
-  SaldoStatement schichtfreizeitJahr;
-  SaldoStatement saldenwerte;
-  SaldoStatement ampelkonto;
-  // The lookup connections that run the statements of a batch of persons
-  // ahead (null: none), the requests per person, the person being read and
-  // where its requests begin.
-  LookupConnections* ahead = nullptr;
-  std::size_t requestsPerRow = 0;
-  std::size_t rowOfBatch = 0;
-  std::size_t firstRequest = 0;
+  enum Lookup : std::size_t {
+    kUrlaubsvortraege,
+    kUrlaubstage,
+    kSchichtfreizeitTag,
+    kSchichtfreizeitJahr,
+    kSaldenwerte,
+    kAmpelkonto,
+  };
+  RowLookups lookups;
 };
 
 // Prepares the statements for the current tenant schema (ctx.current.schema).
@@ -69,12 +51,10 @@ struct SaldoStatements {
 // failure is reported with the personnel number of the first badge.
 void PrepareSaldoStatements(ExportContext& ctx, SaldoStatements& statements);
 
-// Starts the batch statements for the personnel numbers `pnrs` (at most
-// kBatchKeys), or, where the dialect sends every row's statements, their
-// statements on the lookup connections; the queries below answer from the
-// batch received before until ReceiveSaldoBatch. Both do nothing where
-// neither runs. NextSaldoRow: the queries that follow are those of the next
-// person of the batch received.
+// Starts the lookups of the personnel numbers `pnrs` (at most
+// BatchRows()); the queries below answer from the batch received before
+// until ReceiveSaldoBatch. NextSaldoRow: the queries that follow are those of
+// the next person of the batch received.
 void SendSaldoBatch(SaldoStatements& statements, std::span<const std::string> pnrs);
 void ReceiveSaldoBatch(SaldoStatements& statements);
 void NextSaldoRow(SaldoStatements& statements);

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "export/batch_lookup.h"
 #include "export/frame.h"
+#include "export/row_lookups.h"
 
 namespace sstkez::idstamm {
 namespace {
@@ -94,19 +95,20 @@ KstLookup LookupFor(double productVersion, bool update) {
   return KstLookup::kNone;
 }
 
-// The per-person lookups, prepared once per tenant (their statements name
-// their tables without schema) and executed again for every badge, or, where
-// the dialect batches lookups, once per batch of badges, or, where it joins
-// them, answered by the full file's cursor; a person the batch or the join
-// cannot answer for certain is looked up alone.
+// The per-person lookups (export/row_lookups.h), prepared once per tenant
+// (their statements name their tables without schema) and executed again
+// for every badge, or answered faster as the dialect allows, or, where it
+// joins them, by the full file's cursor; a person the join cannot answer
+// for certain is looked up as the lookups answer otherwise.
 class PersonLookups : public RowHandler {
   using Answer = BatchLookup::Answer;
+  enum Lookup : std::size_t { kBsvMapLookup, kKstLookup };
 
  public:
   PersonLookups(KstLookup kind, bool update) : kind_(kind), update_(update) {}
 
-  std::size_t BatchRows(ExportContext& ctx) override {
-    return !joined_ && (ctx.db().dialect().BatchesLookups() || ahead_ != nullptr) ? kBatchKeys : 0;
+  std::size_t BatchRows(ExportContext& /*ctx*/) override {
+    return joined_ ? 0 : lookups_.BatchRows();
   }
 
   // Everything is prepared before the badge cursor opens: on PostgreSQL a
@@ -116,47 +118,26 @@ class PersonLookups : public RowHandler {
     const db::Dialect& dialect = ctx.db().dialect();
     // Errors of the map-flag lookup are ignored; a tolerant query keeps the
     // badge cursor usable after them.
-    bsvMapPrepared_ = ctx.db().Prepare(BsvMapSql(dialect), {db::Int()}, {std::string()},
-                                       db::Mode::kTolerant, bsvMap_);
+    std::vector<RowLookupSpec> specs = {{.sql = BsvMapSql(dialect),
+                                         .columns = {db::Int()},
+                                         .mode = db::Mode::kTolerant,
+                                         .batchSql = BsvMapBatchSql(dialect)}};
     const db::Column costCentre = db::Text(kLayout[kCostCentre].width);
     const db::Column calendar = db::Text(kCalendarCapacity);
     if (kind_ == KstLookup::kKst) {
-      kstPrepared_ =
-          ctx.db().Prepare(KstSql(), {costCentre}, {std::string()}, db::Mode::kSmall, kst_);
+      specs.push_back(
+          {.sql = KstSql(), .columns = {costCentre}, .batchSql = KstBatchSql(dialect, false)});
     } else if (kind_ == KstLookup::kKstKal) {
-      kstPrepared_ = ctx.db().Prepare(KstKalSql(), {costCentre, calendar}, {std::string()},
-                                      db::Mode::kSmall, kst_);
+      specs.push_back({.sql = KstKalSql(),
+                       .columns = {costCentre, calendar},
+                       .batchSql = KstBatchSql(dialect, true)});
     }
+    lookups_.Prepare(ctx, std::move(specs));
     // The full file may take the lookups' values from its cursor where both
     // lookups can run (the joined query names the same tables and columns).
-    joined_ = !update_ && dialect.JoinsLookups() && bsvMapPrepared_.ok() &&
-              (kind_ == KstLookup::kNone || kstPrepared_.ok());
-    // The full file of a dialect that sends every row's statements: they run
-    // ahead on the lookup connections.
-    ahead_ = !update_ && !dialect.BatchesLookups() ? LookupAheadConnections(ctx) : nullptr;
-    bsvMapAhead_ = kstAhead_ = -1;
-    if (ahead_ != nullptr) {
-      const std::string& schema = ctx.current.schema;
-      if (bsvMapPrepared_.ok()) {
-        bsvMapAhead_ = ahead_->Add(schema, BsvMapSql(dialect), {db::Int()}, {std::string()},
-                                   db::Mode::kTolerant, LookupRead::kOne);
-      }
-      if (kind_ == KstLookup::kKst && kstPrepared_.ok()) {
-        kstAhead_ = ahead_->Add(schema, KstSql(), {costCentre}, {std::string()}, db::Mode::kSmall,
-                                LookupRead::kOne);
-      } else if (kind_ == KstLookup::kKstKal && kstPrepared_.ok()) {
-        kstAhead_ = ahead_->Add(schema, KstKalSql(), {costCentre, calendar}, {std::string()},
-                                db::Mode::kSmall, LookupRead::kOne);
-      }
-      return;
-    }
-    if (BatchRows(ctx) == 0) return;
-    bsvMapBatch_.Prepare(ctx.db(), BsvMapBatchSql(dialect), {db::Text(0), db::Int()});
-    if (kind_ == KstLookup::kKst) {
-      kstBatch_.Prepare(ctx.db(), KstBatchSql(dialect, false), {db::Text(0), costCentre});
-    } else if (kind_ == KstLookup::kKstKal) {
-      kstBatch_.Prepare(ctx.db(), KstBatchSql(dialect, true), {db::Text(0), costCentre, calendar});
-    }
+    joined_ = !update_ && dialect.JoinsLookups() && lookups_.prepared(kBsvMapLookup).ok() &&
+              (kind_ == KstLookup::kNone || lookups_.prepared(kKstLookup).ok());
+    if (!joined_) lookups_.PrepareFaster(ctx, !update_);
   }
 
   bool JoinLookups(ExportContext& ctx, std::string& sql,
@@ -176,45 +157,26 @@ class PersonLookups : public RowHandler {
     return true;
   }
 
-  // The rows' own statements answer instead (no batches are prepared).
+  // The rows' own statements answer instead (nothing faster is prepared).
   void UnjoinLookups(ExportContext& /*ctx*/) override { joined_ = false; }
 
   Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
     keys_.clear();
     for (const db::Row& row : rows) {
       const db::Field& pnr = row[kPersonnelColumn];
-      keys_.push_back(pnr.null ? std::string(kLayout[kPersonnel].initial) : pnr.text);
+      keys_.push_back({pnr.null ? std::string(kLayout[kPersonnel].initial) : pnr.text});
     }
     // Looked up while the frame writes the batch before.
-    if (ahead_ != nullptr) {
-      std::vector<LookupRequest> requests;
-      for (const std::string& key : keys_) {
-        if (bsvMapAhead_ >= 0) requests.push_back({bsvMapAhead_, {key}});
-        if (kstAhead_ >= 0) requests.push_back({kstAhead_, {key}});
-      }
-      ahead_->Send(std::move(requests));
-      return Result::kDone;
-    }
-    bsvMapBatch_.Send(keys_);
-    if (kind_ != KstLookup::kNone) kstBatch_.Send(keys_);
+    lookups_.Send(keys_);
     return Result::kDone;
   }
 
   bool SendsBatches(ExportContext& /*ctx*/) override { return true; }
 
-  void ReceiveBatch(ExportContext& /*ctx*/) override {
-    if (ahead_ != nullptr) {
-      ahead_->Receive();
-      rowOfBatch_ = 0;
-      return;
-    }
-    bsvMapBatch_.Receive();
-    if (kind_ != KstLookup::kNone) kstBatch_.Receive();
-  }
+  void ReceiveBatch(ExportContext& /*ctx*/) override { lookups_.Receive(); }
 
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
-    // This row's requests sent ahead: the map flag's, then the cost centre's.
-    firstRequest_ = rowOfBatch_++ * ((bsvMapAhead_ >= 0 ? 1 : 0) + (kstAhead_ >= 0 ? 1 : 0));
+    lookups_.NextRow();
     // The map flag tolerates what a lookup can find (no row, several rows, a
     // value error), not a connection that is gone: that fails the file, so
     // that the run reconnects and writes it again.
@@ -238,24 +200,9 @@ class PersonLookups : public RowHandler {
   }
 
  private:
-  // The answer run ahead (request `request` of the row, statement `ahead`)
-  // or the batch's for the row's person, or else the person's own lookup.
-  db::Status Read(const BatchLookup& batch, const db::Status& prepared, db::Query& single,
-                  int ahead, std::size_t request, const Record& record, db::Row& result) {
-    const db::Binds binds = {record[kPersonnel]};
-    if (ahead_ != nullptr && ahead >= 0) {
-      if (const LookupAnswer* answer = ahead_->Answer(firstRequest_ + request, ahead, binds)) {
-        result = answer->row;
-        return answer->status;
-      }
-    }
-    return batch.ReadOr(record[kPersonnel], result,
-                        [&] { return prepared.ok() ? single.ReadOne(binds, result) : prepared; });
-  }
-
   // The joined query's answer for the row's person: kRow with `result` (the
   // `values` columns after `rowsColumn`), kNoRow, or kUnknown where the
-  // lookup's own statement must answer: no join, several rows, or a key the
+  // lookup must answer otherwise: no join, several rows, or a key the
   // statement would not bind as the person's number (NULL, cut, or a text
   // the conversion to Windows-1252 may have changed).
   Answer FromJoin(const db::Row& row, const Record& record, std::size_t rowsColumn,
@@ -275,14 +222,11 @@ class PersonLookups : public RowHandler {
     return Answer::kRow;
   }
 
-  // The joined answer as the lookup's status, or else the batch's or the
-  // row's own statement's.
-  db::Status Read(Answer joined, const BatchLookup& batch, const db::Status& prepared,
-                  db::Query& single, int ahead, std::size_t request, const Record& record,
-                  db::Row& result) {
+  // The joined answer as the lookup's status, or else the lookup's own.
+  db::Status Read(Answer joined, Lookup lookup, const Record& record, db::Row& result) {
     if (joined == Answer::kRow) return db::kOk;
     if (joined == Answer::kNoRow) return db::kNoData;
-    return Read(batch, prepared, single, ahead, request, record, result);
+    return lookups_.Read(lookup, {record[kPersonnel]}, result);
   }
 
   // The map flag of the row's person; blank when the lookup finds no row,
@@ -295,8 +239,7 @@ class PersonLookups : public RowHandler {
     // The value is joined as text: one the integer column would not read as
     // it is written (a value error, a fraction) is left to the statement.
     if (joined == Answer::kRow && !ReadsAsInteger(result[0])) joined = Answer::kUnknown;
-    db::Status status =
-        Read(joined, bsvMapBatch_, bsvMapPrepared_, bsvMap_, bsvMapAhead_, 0, record, result);
+    db::Status status = Read(joined, kBsvMapLookup, record, result);
     if (!status.ok()) return status;
     const long long value = result[0].integer;
     if (value >= 0 && value <= 9) record[kMapFlag] = std::to_string(value);
@@ -309,8 +252,7 @@ class PersonLookups : public RowHandler {
     db::Row result;
     const std::size_t values = kind_ == KstLookup::kKstKal ? 2 : 1;
     const Answer joined = FromJoin(row, record, kKstRows, values, result);
-    db::Status status = Read(joined, kstBatch_, kstPrepared_, kst_, kstAhead_,
-                             bsvMapAhead_ >= 0 ? 1 : 0, record, result);
+    db::Status status = Read(joined, kKstLookup, record, result);
     if (!status.ok()) return status;
     record[kCostCentre] = result[0].text;
     // The column may hold more than the record's three characters: the
@@ -322,21 +264,9 @@ class PersonLookups : public RowHandler {
 
   KstLookup kind_;
   bool update_;
-  db::Query bsvMap_;
-  db::Status bsvMapPrepared_;
-  db::Query kst_;
-  db::Status kstPrepared_;
-  BatchLookup bsvMapBatch_;
-  BatchLookup kstBatch_;
-  std::vector<std::string> keys_;
+  RowLookups lookups_;
+  std::vector<db::Binds> keys_;
   bool joined_ = false;  // the cursor is the joined query
-  // The lookups run ahead, their statements (-1: none) and where the
-  // current row's requests begin.
-  LookupConnections* ahead_ = nullptr;
-  int bsvMapAhead_ = -1;
-  int kstAhead_ = -1;
-  std::size_t rowOfBatch_ = 0;
-  std::size_t firstRequest_ = 0;
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& ctx, const std::string* selection) {

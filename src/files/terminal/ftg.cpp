@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "export/frame.h"
+#include "export/row_lookups.h"
 
 namespace sstkez::ftg {
 namespace {
@@ -41,39 +42,33 @@ class Translations : public RowHandler {
   // Prepared once per tenant, before the holiday cursor opens; a failure
   // here only means that no translation is found.
   void BeforeCursor(ExportContext& ctx) override {
-    const std::string sql = TranslationSql(ctx.current.schema);
-    const std::vector<db::Column> columns = {db::Text(kTranslationCapacity)};
-    const std::vector<db::BindValue> bindTypes = {std::string(), std::string(), 0LL};
-    prepared_ = ctx.db().Prepare(sql, columns, bindTypes, db::Mode::kTolerant, lookup_);
+    lookups_.Prepare(ctx, {{.sql = TranslationSql(ctx.current.schema),
+                            .columns = {db::Text(kTranslationCapacity)},
+                            .keyTypes = {std::string(), std::string(), 0LL},
+                            .mode = db::Mode::kTolerant,
+                            .read = LookupRead::kFirst,
+                            .batchSql = {}}});
+    lookups_.PrepareFaster(ctx, true);
     remember_ = ctx.db().dialect().BatchesLookups();
     known_.clear();
-    ahead_ = !remember_ && prepared_.ok() ? LookupAheadConnections(ctx) : nullptr;
-    if (ahead_ != nullptr) {
-      aheadStatement_ = ahead_->Add(ctx.current.schema, sql, columns, bindTypes,
-                                    db::Mode::kTolerant, LookupRead::kFirst);
-    }
   }
 
-  std::size_t BatchRows(ExportContext& /*ctx*/) override {
-    return ahead_ != nullptr ? kRowsAhead : 0;
-  }
+  std::size_t BatchRows(ExportContext& /*ctx*/) override { return lookups_.BatchRows(); }
 
   Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
-    std::vector<LookupRequest> requests;
-    requests.reserve(rows.size());
-    for (const db::Row& row : rows) requests.push_back({aheadStatement_, Binds(row)});
-    ahead_->Send(std::move(requests));
+    std::vector<db::Binds> keys;
+    keys.reserve(rows.size());
+    for (const db::Row& row : rows) keys.push_back(Binds(row));
+    lookups_.Send(keys);
     return Result::kDone;
   }
 
-  bool SendsBatches(ExportContext& /*ctx*/) override { return ahead_ != nullptr; }
+  bool SendsBatches(ExportContext& /*ctx*/) override { return lookups_.BatchRows() > 0; }
 
-  void ReceiveBatch(ExportContext& /*ctx*/) override {
-    ahead_->Receive();
-    rowOfBatch_ = 0;
-  }
+  void ReceiveBatch(ExportContext& /*ctx*/) override { lookups_.Receive(); }
 
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
+    lookups_.NextRow();
     std::string translation;
     const db::Status status = ReadRemembered(Binds(row), translation);
     // A lookup that finds nothing or fails only means no translation; a
@@ -124,30 +119,15 @@ class Translations : public RowHandler {
   // or opening.
   db::Status SQLReadTranslation(const db::Binds& binds, std::string& result) {
     result.clear();
-    if (!prepared_.ok()) return prepared_;
-    db::Status status;
     db::Row fields;
-    const LookupAnswer* answer =
-        ahead_ != nullptr ? ahead_->Answer(rowOfBatch_++, aheadStatement_, binds) : nullptr;
-    if (answer != nullptr) {
-      status = answer->status;
-      fields = answer->row;
-    } else {
-      status = lookup_.Open(binds);
-      if (status.ok()) status = lookup_.Fetch(fields);
-      lookup_.Close();
-    }
+    const db::Status status = lookups_.Read(0, binds, fields);
     if (status.code() == db::kOk || status.code() == db::kNullNoIndicator) result = fields[0].text;
     return status;
   }
 
-  db::Query lookup_;
-  db::Status prepared_;
+  RowLookups lookups_;
   bool remember_ = false;
   std::map<std::pair<std::string, long long>, std::string> known_;
-  LookupConnections* ahead_ = nullptr;
-  int aheadStatement_ = -1;
-  std::size_t rowOfBatch_ = 0;
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& /*ctx*/, const std::string* /*selection*/) {
