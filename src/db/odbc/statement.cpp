@@ -50,7 +50,8 @@ void Prepared::BindColumns(const Stmt& s, std::size_t rows, bool bigintAsText) {
   if (layout == layout_) return;
   layout_.clear();
   Check(SQLFreeStmt(handle_, SQL_UNBIND), SQL_HANDLE_STMT, handle_, "unbinding columns");
-  buffers_.assign(s.columns.size(), Buffer());
+  buffers_.clear();
+  buffers_.resize(s.columns.size());
   std::size_t rowBytes = 0;
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     Buffer& b = buffers_[i];
@@ -58,18 +59,17 @@ void Prepared::BindColumns(const Stmt& s, std::size_t rows, bool bigintAsText) {
       case ColumnType::kText: {
         // Values arrive in UTF-8 while the driver counts characters: room for
         // 4 bytes a character, for the characters kept (the column's when all
-        // are kept). A longer value arrives cut by the driver.
-        SQLSMALLINT dataType = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        Check(SQLDescribeCol(handle_, static_cast<SQLUSMALLINT>(i + 1), nullptr, 0, nullptr,
-                             &dataType, &size, &digits, &nullable),
-              SQL_HANDLE_STMT, handle_, "describing a column");
-        std::size_t chars = static_cast<std::size_t>(size);
-        const std::size_t capacity = s.columns[i].capacity;
-        if (chars == 0 || chars > kMaxBufferedChars) {
-          chars = capacity > 0 ? capacity : (chars == 0 ? kUnboundedChars : kMaxBufferedChars);
-        } else if (capacity > 0) {
-          chars = std::min(chars, capacity);
+        // are kept). A longer value arrives cut by the driver. Only a column
+        // kept whole is described, and not for its nullability: psqlODBC
+        // describes a statement before its execution in round trips of its
+        // own, and reads a column's nullability from the catalog.
+        std::size_t chars = s.columns[i].capacity;
+        if (chars == 0) {
+          SQLULEN size = 0;
+          Check(SQLDescribeCol(handle_, static_cast<SQLUSMALLINT>(i + 1), nullptr, 0, nullptr,
+                               nullptr, &size, nullptr, nullptr),
+                SQL_HANDLE_STMT, handle_, "describing a column");
+          chars = size == 0 ? kUnboundedChars : std::min<std::size_t>(size, kMaxBufferedChars);
         }
         b.cType = SQL_C_CHAR;
         b.width = 4 * chars + 1;
@@ -95,9 +95,9 @@ void Prepared::BindColumns(const Stmt& s, std::size_t rows, bool bigintAsText) {
         "setting the rows fetched");
   for (std::size_t i = 0; i < buffers_.size(); ++i) {
     Buffer& b = buffers_[i];
-    b.data.assign(b.width * rows, 0);
+    b.data.reset(new char[b.width * rows]);
     b.lengths.assign(rows, 0);
-    Check(SQLBindCol(handle_, static_cast<SQLUSMALLINT>(i + 1), b.cType, b.data.data(),
+    Check(SQLBindCol(handle_, static_cast<SQLUSMALLINT>(i + 1), b.cType, b.data.get(),
                      static_cast<SQLLEN>(b.width), b.lengths.data()),
           SQL_HANDLE_STMT, handle_, "binding a column");
   }
@@ -160,7 +160,7 @@ std::size_t Prepared::Fetch(Stmt& s) {
         continue;
       }
       s.nulls[i][k] = 0;
-      const char* value = b.data.data() + k * b.width;
+      const char* value = b.data.get() + k * b.width;
       if (b.cType == SQL_C_SBIGINT) {
         std::memcpy(&s.intOut[i][k], value, sizeof(long long));
       } else if (b.cType == SQL_C_DOUBLE) {

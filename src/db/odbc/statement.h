@@ -48,7 +48,9 @@ class Prepared {
   struct Buffer {
     SQLSMALLINT cType = SQL_C_CHAR;
     std::size_t width = 0;  // bytes a row
-    std::vector<char> data;
+    // Not cleared: the driver writes every value it reports, and a row array
+    // touches only the pages of the rows it holds.
+    std::unique_ptr<char[]> data;
     std::vector<SQLLEN> lengths;
   };
   std::string Layout(const Stmt& s, std::size_t rows) const;
