@@ -185,8 +185,9 @@ class OdbcBackend : public Backend {
       case Engine::kPostgresql:
         return postgresql::SwitchSchema(
             schema, [this](const std::string& sql, const std::vector<std::string>& binds) {
+              // The lookup is read whole, without a cursor of psqlODBC's.
               std::string found;
-              link_.Run(sql, binds, &found);
+              link_.Run(binds.empty() ? sql : kWholeResult + sql, binds, &found);
               return found;
             });
       case Engine::kOracle:
@@ -198,7 +199,12 @@ class OdbcBackend : public Backend {
   }
 
   void Disconnect() override {
-    cache_->Clear();
+    // Disconnecting frees the statements still allocated.
+    if (link_.open()) {
+      cache_->Abandon();
+    } else {
+      cache_->Clear();
+    }
     openResults_ = 0;
     pendingErrors_.clear();
     files_.Clear();

@@ -35,7 +35,9 @@ Prepared::Prepared(SQLHDBC dbc, const std::string& sql, Counters& counters)
   ++counters_.preparedTexts[sql];
 }
 
-Prepared::~Prepared() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+Prepared::~Prepared() {
+  if (handle_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+}
 
 std::string Prepared::Layout(const Stmt& s, std::size_t rows) const {
   std::string layout = std::to_string(rows);
@@ -202,6 +204,11 @@ void PreparedCache::Put(std::unique_ptr<Prepared> prepared) {
   if (idle_.size() >= kMaxIdle) idle_.erase(idle_.begin());
   const std::string sql = prepared->sql();
   idle_.emplace(sql, std::move(prepared));
+}
+
+void PreparedCache::Abandon() {
+  for (auto& [sql, prepared] : idle_) prepared->Abandon();
+  idle_.clear();
 }
 
 Lease::~Lease() {

@@ -32,6 +32,9 @@ class Prepared {
 
   const std::string& sql() const { return sql_; }
   SQLHSTMT handle() const { return handle_; }
+  // Leaves the handle to the disconnect, which frees it without the round
+  // trip psqlODBC spends on a prepared statement freed on its own.
+  void Abandon() { handle_ = SQL_NULL_HSTMT; }
 
   // Binds buffers for the columns of `s`, `rows` rows at a time (again only
   // when the columns or the rows differ from the last binding). `bigintAsText`:
@@ -74,6 +77,8 @@ class PreparedCache {
   std::unique_ptr<Prepared> Take(const std::string& sql);
   void Put(std::unique_ptr<Prepared> prepared);
   void Clear() { idle_.clear(); }
+  // Before a disconnect: the idle statements go with the connection.
+  void Abandon();
 
  private:
   static constexpr std::size_t kMaxIdle = 256;
