@@ -293,7 +293,6 @@ class OdbcBackend : public Backend {
     }
     UnderSavepoint(s);
     odbc::Prepared& prepared = *PreparedOf(s);
-    ResizeOutputs(s, Batch(s));
     s.available = 0;
     s.lastBatch = false;
     if (s.mode == Mode::kStream) {
@@ -359,6 +358,11 @@ class OdbcBackend : public Backend {
       return -1;
     }
   }
+
+  // The statement record of a released lookup keeps its prepared statement
+  // and bound buffers for the next query of the same text; not on SQLite,
+  // whose statements are not kept (above).
+  bool KeepsPrepared() const override { return engine_ != Engine::kSqlite; }
 
   StatementCounts Counts() const override {
     return {counters_.prepared, counters_.executed, counters_.preparedTexts};
