@@ -333,19 +333,15 @@ class OdbcBackend : public Backend {
     }
     // A failed open leaves no result: the transaction ends with the last one.
     CloseResult(s);
-    EndResult(s);
+    EndResult(s, false);
   }
 
   void Close(Stmt& s) override {
     s.savepoint = false;
-    if (s.state != StmtState::kClosed) CloseResult(s);
-    EndResult(s);
+    EndResult(s, s.state != StmtState::kClosed);
   }
 
-  void Reset(Stmt& s) override {
-    CloseResult(s);
-    EndResult(s);
-  }
+  void Reset(Stmt& s) override { EndResult(s, true); }
 
   long long BackendId() const override {
     // Test hook: the server process of an ODBC-to-PostgreSQL connection.
@@ -440,16 +436,21 @@ class OdbcBackend : public Backend {
     return OdbcStateCode(state);
   }
 
-  // The result of `s` is gone; the transaction ends with the last one. Only
-  // reads ran: a rollback ends it, also after a failure.
-  void EndResult(Stmt& s) {
+  // The result of `s` is gone (`close`: closed here); the transaction ends
+  // with the last one. Only reads ran: a rollback ends it, also after a
+  // failure. The rollback goes first: psqlODBC then drops the cursor of the
+  // result closed after it without a round trip of its own.
+  void EndResult(Stmt& s, bool close) {
     pendingErrors_.erase(s.id);
-    if (!s.inTransaction) return;
-    s.inTransaction = false;
-    if (--openResults_ > 0) return;
-    openResults_ = 0;
-    lookupSavepoint_ = false;
-    if (link_.inTransaction()) link_.Rollback();
+    if (s.inTransaction) {
+      s.inTransaction = false;
+      if (--openResults_ <= 0) {
+        openResults_ = 0;
+        lookupSavepoint_ = false;
+        if (link_.inTransaction()) link_.Rollback();
+      }
+    }
+    if (close) CloseResult(s);
   }
 
   // The statements name the system schema QVSYSTEM: attach the connection's
