@@ -208,8 +208,40 @@ class ReaderDays : public RowHandler {
     return Fail(ctx, openPlanFailure_, status);
   }
 
+  // Whether a zone text binds as it is stored: not cut, no character
+  // Windows-1252 lacks.
+  static bool ExactZone(const std::string& zone) {
+    return zone.size() < kZoneCapacity && zone.find('?') == std::string::npos;
+  }
+
+  // The full file: the hours of every zone whose text binds as it is stored,
+  // read with one statement at the first use; a failure leaves each zone to
+  // its own statement.
+  void ReadAllHours(ExportContext& ctx) {
+    allHoursTried_ = true;
+    db::Query query;
+    db::Status status =
+        db::OpenQuery(ctx.db(), query, AllHoursSql(ctx.db().dialect()),
+                      {db::Text(kZoneCapacity), db::Text(4), db::Text(4)}, {}, db::Mode::kTolerant);
+    if (!status.ok()) return;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> all;
+    db::Row row;
+    while ((status = query.Next(row)).ok()) {
+      if (row[0].null || !ExactZone(row[0].text)) continue;
+      auto& hours = all[row[0].text];
+      if (!row[1].text.empty()) hours.emplace_back(row[1].text, row[2].text);
+    }
+    query.Close();
+    if (status.code() != db::kNoData) return;
+    hoursOfZone_.merge(all);
+    allHours_ = true;
+  }
+
   // The records of one zone, its hours read at its first use in the call.
   Result WriteHours(ExportContext& ctx, const std::string& zone, Record& record, OutputFile& out) {
+    if (selection_ == nullptr && !allHoursTried_) ReadAllHours(ctx);
+    // A zone the statement for all found no hours of has none.
+    if (allHours_ && ExactZone(zone)) hoursOfZone_.try_emplace(zone);
     const auto known = hoursOfZone_.find(zone);
     if (known != hoursOfZone_.end()) {
       for (const auto& [from, to] : known->second) {
@@ -338,6 +370,8 @@ class ReaderDays : public RowHandler {
   std::map<std::tuple<std::string, std::string, long long>, DayZones> areaZones_;
   std::vector<std::string> dayZones_;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> hoursOfZone_;
+  bool allHoursTried_ = false;
+  bool allHours_ = false;  // hoursOfZone_ holds every exact zone that has hours
   // The statements run ahead: the batch's day plans, in row order, and the
   // hours of the zones they name.
   LookupConnections* ahead_ = nullptr;
@@ -394,6 +428,14 @@ std::string ZoneCursorSql(const db::Dialect& dialect, bool selective) {
                       " where ZLSZKO=:b0)"
                     : "") +
          "  order by Terminal ,Leser ,TagNr ,Zeitzone";
+}
+
+std::string AllHoursSql(const db::Dialect& dialect) {
+  return "select ZUZNUM ," + dialect.MinutesAsHhmm("ZUZVON") + " Offen_Von ," +
+         dialect.MinutesAsHhmm("ZUZBIS") +
+         " Offen_Bis  from QVSYSTEM.QVS402ZUZ  where ZUZNUM is not null  order by ZUZNUM "
+         ",Offen_Von "
+         ",Offen_Bis";
 }
 
 std::string UhrZeitSql(const db::Dialect& dialect) {

@@ -24,6 +24,9 @@ std::string TagesPlanSql(const db::Dialect& dialect);
 std::string ZoneCursorSql(const db::Dialect& dialect, bool selective);
 // Opening hours of one time zone (:b0).
 std::string UhrZeitSql(const db::Dialect& dialect);
+// Opening hours of every time zone, its number first, as UhrZeitSql orders
+// them within a zone.
+std::string AllHoursSql(const db::Dialect& dialect);
 
 extern const FileType kFileType;
 
