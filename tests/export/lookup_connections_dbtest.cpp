@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "export/lookup_connections.h"
 #include "support/engine_test.h"
 
@@ -114,6 +115,33 @@ TEST_P(LookupConnectionsTest, RefusedStatementAnswersWithItsError) {
       EXPECT_EQ(answer->status.code(), db::kOk) << answer->status.message();
       EXPECT_EQ(answer->row[0].text, "K1");
     }
+  }
+}
+
+// A lookup connection the server ends answers with a lost connection, which
+// the file then reports as the session's own would.
+TEST_P(LookupConnectionsTest, LostConnectionAnswersAsSuch) {
+  if (testing::SqlEngine(GetParam()) != db::Engine::kPostgresql) {
+    GTEST_SKIP() << "a server that ends connections";
+  }
+  Harness h(*db);
+  auto ahead = LookupConnections::Open(h.session, 2);
+  ASSERT_NE(ahead, nullptr);
+  const int one =
+      ahead->Add("M001", kSql, {db::Text(30)}, {std::string()}, db::Mode::kSmall, LookupRead::kOne);
+  // Every connection but the session's and the administrator's.
+  db->Admin(
+      Format("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE pid <> %lld AND "
+             "pid <> pg_backend_pid() AND backend_type = 'client backend' AND datname = "
+             "current_database()",
+             h.ctx.db().BackendId()));
+  const std::vector<LookupRequest> requests(4, {one, {std::string("1")}});
+  ahead->Send(requests);
+  ahead->Receive();
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const LookupAnswer* answer = ahead->Answer(i, one, {std::string("1")});
+    ASSERT_NE(answer, nullptr);
+    EXPECT_TRUE(answer->status.IsConnectionLoss()) << answer->status.message();
   }
 }
 
