@@ -90,6 +90,15 @@ std::string Dialect::Today() const {
   return "trunc(sysdate)";
 }
 
+std::string Dialect::JoinInOrder() const {
+  return engine_ == Engine::kSqlite && RewritesForPlanner() ? "cross join" : "join";
+}
+
+std::string Dialect::Unindexed(std::string_view column) const {
+  const std::string c(column);
+  return engine_ == Engine::kSqlite && RewritesForPlanner() ? "+" + c : c;
+}
+
 std::string Dialect::TodaySysdate() const {
   return engine_ == Engine::kOracle ? "trunc(SYSDATE)" : Today();
 }

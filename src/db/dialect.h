@@ -57,6 +57,20 @@ class Dialect {
   // give the same rows.
   bool RunsInstalledTexts() const { return engine_ == Engine::kOracle; }
 
+  // The join that keeps the tables in the order they are written, so that a
+  // statement drives from its first table whatever indexes and statistics an
+  // installation has: SQLite's planner keeps the order of a CROSS JOIN, which
+  // takes an ON clause as a JOIN does ("cross join"; "join" on the other
+  // engines and without RewritesForPlanner).
+  std::string JoinInOrder() const;
+
+  // The text column `column` as an operand that no index serves, where an
+  // index on it would be chosen over a better one for want of statistics:
+  // SQLite's "+column" (which also drops the column's text affinity: a text
+  // column compared with a text bind compares the same). The column itself on
+  // the other engines and without RewritesForPlanner.
+  std::string Unindexed(std::string_view column) const;
+
   // A date or timestamp column as the engine compares it. SQLite stores dates
   // as text in two forms; datetime() brings both to one.
   std::string Date(std::string_view column) const;

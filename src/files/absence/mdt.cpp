@@ -63,16 +63,20 @@ std::string InstalledSql(const db::Dialect& d, const std::string& schema) {
 // valid badges to their absences and the calendar days each covers, every
 // day's record looked up on its own through the index on person and day (a
 // scalar subquery: as exists, PostgreSQL would join it with all day records).
+// The joins keep this order on SQLite too, whose planner, without statistics
+// or without an index on the badge's tenant or the absence's end, would
+// otherwise drive from the calendar days and meet every badge on each.
 // Dates are compared bare where an index serves. Oracle and the reference
 // mode run the installed form.
 std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*selective*/) {
   if (!d.RewritesForPlanner()) return InstalledSql(d, schema);
   const std::string today = d.TodayCurrentDate();
+  const std::string join = " " + d.JoinInOrder() + " ";
   return "select distinct " + d.DateText("BAKDTM", "dd.mm.yyyy") +
          " Datum ,ASWNUM AswNum ,FCDTXT FcdTxt ,' ' Konstante ,BVFGEN BvfGen ,FCDKRT FcdKrt ,"
-         "FCDNUM FcdNum from QVSYSTEM.QVS301ASW join " +
-         schema + ".QVS382BVF on BVFPNR = ASWPNR join " + schema +
-         ".QVS131FCD on FCDNUM = BVFFC1 join QVSYSTEM.QVS133BAK on " +
+         "FCDNUM FcdNum from QVSYSTEM.QVS301ASW" +
+         join + schema + ".QVS382BVF on BVFPNR = ASWPNR" + join + schema +
+         ".QVS131FCD on FCDNUM = BVFFC1" + join + "QVSYSTEM.QVS133BAK on " +
          d.DateFrom("BAKDTM", "BVFVON") + " and " + d.DateUntil("BAKDTM", "BVFBIS") +
          " where ASWMND = :b0 and " + d.DateUntil("ASWGVO", today) + " and (ASWGBI is null or " +
          d.DateFrom("ASWGBI", today) + ") and BVFGEN in (2, 3, 5, 7, 9, 10) and " +

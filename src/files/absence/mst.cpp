@@ -39,9 +39,12 @@ void Adjust(const db::Row& /*row*/, Record& record) {
 std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*selective*/) {
   const std::string today = d.Today();
   // The badge join is limited to the badges of the tenant being exported: a
-  // person number may also belong to another tenant's badge. The window is
-  // kept off the index on the absence's end: it holds most absences, and
-  // SQLite would read them in that index's order instead of person by person.
+  // person number may also belong to another tenant's badge. The badges are
+  // found by the person's index: without statistics SQLite may take the
+  // index on the tenant instead and read all its badges for every absence.
+  // The window is kept off the index on the absence's end: it holds most
+  // absences, and SQLite would read them in that index's order instead of
+  // person by person.
   return "select distinct COALESCE(ASWNUM, :b0 || '_' || PNRNUM) AswNum ,BVFGEN Status ," +
          d.DateText("BVFVON", "DD.MM.YYYY") + " || ' - ' || " + d.DateText("BVFBIS", "DD.MM.YYYY") +
          " VonBis ,FCDTXT FcdTxt ,' ' Statusbesch ,FCDKRT FcdKrt ,BVFKST BvfKst ," +
@@ -49,12 +52,12 @@ std::string CursorSql(const db::Dialect& d, const std::string& schema, bool /*se
          d.DateText("BVFUH1", "HH24MI") + " BvfUh1 ,FCDNUM FcdNum from " + schema +
          ".QVS382BVF inner join " + schema + ".QVS131FCD on BVFFC1 = FCDNUM inner join " + schema +
          ".QVS300PNR on BVFPNR = PNRNUM inner join " + schema +
-         ".QVS311ZUO on ZUOPNR = PNRNUM left join QVSYSTEM.QVS301ASW on ASWPNR = PNRNUM and "
-         "ASWMND = :b1 and " +
-         d.DateUntil("ASWGVO", today) + " and (ASWGBI is null or " + d.DateFrom("ASWGBI", today) +
-         ") where " + d.Date("BVFBIS") + " >= " + d.MonthStartAtNow(15) +
-         " and BVFGEN < 16 and FCDMAP = 1 and " + d.DateUntil("ZUOGVO", "BVFVON") +
-         " and (ZUOGBI is null or " + d.DateFrom("ZUOGBI", "BVFVON") +
+         ".QVS311ZUO on ZUOPNR = PNRNUM left join QVSYSTEM.QVS301ASW on ASWPNR = PNRNUM and " +
+         d.Unindexed("ASWMND") + " = :b1 and " + d.DateUntil("ASWGVO", today) +
+         " and (ASWGBI is null or " + d.DateFrom("ASWGBI", today) + ") where " + d.Date("BVFBIS") +
+         " >= " + d.MonthStartAtNow(15) + " and BVFGEN < 16 and FCDMAP = 1 and " +
+         d.DateUntil("ZUOGVO", "BVFVON") + " and (ZUOGBI is null or " +
+         d.DateFrom("ZUOGBI", "BVFVON") +
          ")"
          // Badge and first day decide; the other columns only fix the order of
          // rows that agree on both (not on Oracle, see Dialect::TieBreak).

@@ -289,10 +289,13 @@ constexpr UpdateFile kUpdate = {
 namespace {
 
 // The badge query with `added` columns after its own and `joins` joined to
-// the badge table.
+// the badge table. One badge of a download job is found by its number:
+// without statistics SQLite may take the index on the tenant instead and
+// read all its badges for each job row.
 std::string BadgeSql(const db::Dialect& d, const std::string& schema, bool selective,
                      const std::string& added, const std::string& joins) {
   const std::string today = d.Today();
+  const std::string tenant = selective ? d.Unindexed("aswmnd") : std::string("aswmnd");
   std::string sql =
       "select distinct aswnum ,awvsto ," + d.DateText("aswgvo", "yyyymmdd") + " ," +
       d.DateText("aswgbi", "yyyymmdd") +
@@ -300,7 +303,7 @@ std::string BadgeSql(const db::Dialect& d, const std::string& schema, bool selec
       ",pnrmta ,pnrsal ,aswsta ," +
       d.DateText("aswdat", "yyyymmddhh24miss") + " ,aswerf " + added + " from qvsystem.qvs301asw " +
       joins + ",qvsystem.qvs113awv ," + schema +
-      ".qvs300pnr where (((((aswnum=awvnum and aswpnr=pnrnum) " + "and aswmnd=:b0) and " +
+      ".qvs300pnr where (((((aswnum=awvnum and aswpnr=pnrnum) and " + tenant + "=:b0) and " +
       d.Date("aswgvo") + "<=" + today + ") and (" + d.Date("aswgbi") + ">=" + today +
       " or aswgbi is null ))";
   if (selective) sql += " and awvnum=:b1";
