@@ -3,6 +3,7 @@
 # installation, on SQLite and on a private PostgreSQL server.
 #
 #   scripts/bench.sh [-n BADGES] [-k RUNS] [-e ENGINES] [-t TYPES] [-l SECONDS] [-w DIR]
+#                    [-v VARIANTS]
 #     -n  badges of tenant 1 (default 50000); tenant 2 gets 1 %, at least 20
 #     -k  runs per measurement, the median is shown (default 3)
 #     -e  engines, comma-separated: sqlite,postgresql,odbc (default sqlite,postgresql;
@@ -12,6 +13,11 @@
 #     -l  time limit of one run in seconds (default 3600)
 #     -w  work folder, kept and reused for the same BADGES (default: a
 #         temporary folder, removed at the end)
+#     -v  SQLite installations, comma-separated (default full): full has the
+#         lookup indexes of tests/fixtures/indexes_*.sql and statistics
+#         (ANALYZE); noindex lacks the indexes on QVS301ASW(ASWMND) and
+#         QVS382BVF(BVFBIS), nostats the statistics, bare both. Each is a copy
+#         of the full one in the work folder.
 #
 # The installation (scripts/bench/generate_*.sql, lookup indexes from
 # tests/fixtures/indexes_*.sql) is generated on SQLite and copied row for row
@@ -30,11 +36,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-badges=50000 runs=3 engines=sqlite,postgresql limit=3600 keep= types=
-while getopts 'n:k:e:t:l:w:h' opt; do
+badges=50000 runs=3 engines=sqlite,postgresql limit=3600 keep= types= variants=full
+while getopts 'n:k:e:t:l:w:v:h' opt; do
   case $opt in
     n) badges=$OPTARG ;; k) runs=$OPTARG ;; e) engines=$OPTARG ;; t) types=$OPTARG ;;
-    l) limit=$OPTARG ;; w) keep=$OPTARG ;;
+    l) limit=$OPTARG ;; w) keep=$OPTARG ;; v) variants=$OPTARG ;;
     *) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0" >&2; exit 2 ;;
   esac
 done
@@ -44,6 +50,20 @@ badges2=$(( badges / 100 > 20 ? badges / 100 : 20 ))
 IFS=, read -r -a engine_list <<< "$engines"
 for e in "${engine_list[@]}"; do
   [[ $e == sqlite || $e == postgresql || $e == odbc ]] || { echo "bench.sh: unknown engine $e" >&2; exit 2; }
+done
+IFS=, read -r -a variant_list <<< "$variants"
+for v in "${variant_list[@]}"; do
+  [[ $v == full || $v == noindex || $v == nostats || $v == bare ]] || { echo "bench.sh: unknown variant $v" >&2; exit 2; }
+done
+# What the tool runs on: each engine, SQLite once per installation variant
+# ("sqlite" for the full one, "sqlite-<variant>" for the others).
+targets=()
+for e in "${engine_list[@]}"; do
+  if [ "$e" = sqlite ]; then
+    for v in "${variant_list[@]}"; do if [ "$v" = full ]; then targets+=(sqlite); else targets+=("sqlite-$v"); fi; done
+  else
+    targets+=("$e")
+  fi
 done
 
 scripts/install-deps.sh >/dev/null
@@ -95,6 +115,25 @@ if [ ! -f "$db/complete" ]; then
   done
   touch "$db/complete"
 fi
+# The variants: copies of the full installation without the two indexes that
+# the lookup indexes of installations may lack, or without statistics.
+for v in "${variant_list[@]}"; do
+  [ "$v" = full ] && continue
+  vdb="$db-$v"
+  [ -f "$vdb/complete" ] && continue
+  log "deriving the SQLite installation $v"
+  rm -rf "$vdb"; mkdir -p "$vdb"
+  for f in "$db"/*.db; do
+    cp "$f" "$vdb/"
+    drop=
+    [[ $v == noindex || $v == bare ]] && drop+="DROP INDEX IF EXISTS QVS301ASW_MND; DROP INDEX IF EXISTS QVS382BVF_BIS;"
+    [[ $v == nostats || $v == bare ]] && drop+="DROP TABLE IF EXISTS sqlite_stat1; DROP TABLE IF EXISTS sqlite_stat4;"
+    sqlite3 -bail "$vdb/$(basename "$f")" "$drop"
+  done
+  touch "$vdb/complete"
+done
+# The installation folder of a target.
+sqlite_db() { case $1 in sqlite) echo "$db" ;; sqlite-*) echo "$db-${1#sqlite-}" ;; esac; }
 # Tenants the tool exports: schema, number, licence.
 mapfile -t tenants < <(sqlite3 -separator ' ' "$db/QVSYSTEM.db" \
   "select MNDSCH, MNDNUM, MNDLIZ from QVS112MND where MNDKON=0 and MNDSCH is not null order by MNDNUM")
@@ -155,11 +194,11 @@ unset SSTKEZ_INI_CIPHER_KEY_FILE
 # One folder per engine; the configuration file is written at every start,
 # as the server's port changes.
 layout() { echo "$work/run-$1"; }
-for engine in "${engine_list[@]}"; do
+for engine in "${targets[@]}"; do
   dir=$(layout "$engine")
   mkdir -p "$dir/Files" "$dir/Quorvanta_php/log" "$dir/bin/sstkez" "$dir/out"
   rm -f "$dir/Files/Quorvanta.Ini"
-  service="sqlite:$db"
+  service="sqlite:$(sqlite_db "$engine")"
   [ "$engine" = postgresql ] && service="postgresql:$pgbench"
   [ "$engine" = odbc ] && service="odbc:DSN=sstkez_bench"
   "$initool" set "$dir/Files/Quorvanta.Ini" NET8 "$service" >/dev/null
@@ -177,10 +216,10 @@ pg_calls() {
       and query not like '%pg_stat_statements%'"
 }
 
-# One run of the tool: sets secs, rss_kb, status, records, trips.
+# One run of the tool on a target: sets secs, rss_kb, status, records, trips.
 run_tool() {
-  local engine=$1 type=$2 dir out arg start end
-  dir=$(layout "$engine")
+  local target=$1 engine=${1%%-*} type=$2 dir out arg start end
+  dir=$(layout "$target")
   case $type in
     JOB1) arg=BENCHJOB000001 ;; JOB10) arg=BENCHJOB000010 ;; *) arg=$type ;;
   esac
@@ -204,15 +243,16 @@ run_tool() {
   return 0
 }
 
-# The floor's script for one type on one engine.
+# The floor's script for one type on one target.
 floor_script() {
-  local engine=$1 type=$2 t schema number licence
+  local engine=${1%%-*} type=$2 t schema number licence idb
   if [ "$engine" = sqlite ]; then
+    idb=$(sqlite_db "$1")
     echo ".bail on"
     echo ".headers off"
     echo ".mode list"
-    echo "ATTACH DATABASE '$db/QVSYSTEM.db' AS QVSYSTEM;"
-    for t in "${tenants[@]}"; do read -r schema number licence <<< "$t"; echo "ATTACH DATABASE '$db/$schema.db' AS $schema;"; done
+    echo "ATTACH DATABASE '$idb/QVSYSTEM.db' AS QVSYSTEM;"
+    for t in "${tenants[@]}"; do read -r schema number licence <<< "$t"; echo "ATTACH DATABASE '$idb/$schema.db' AS $schema;"; done
   else
     echo "\\set ON_ERROR_STOP on"
     # The estimates of the floors' large joins would start JIT compilation,
@@ -240,9 +280,9 @@ floor_script() {
 
 # One run of the floor: sets fsecs, frecords.
 run_floor() {
-  local engine=$1 type=$2 dir out script start end rc=0
-  dir=$(layout "$engine"); out="$dir/out/$type.floor"; script="$dir/$type.floor.sql"
-  floor_script "$engine" "$type" > "$script"
+  local target=$1 engine=${1%%-*} type=$2 dir out script start end rc=0
+  dir=$(layout "$target"); out="$dir/out/$type.floor"; script="$dir/$type.floor.sql"
+  floor_script "$target" "$type" > "$script"
   # Started as the tool is, under time and timeout.
   start=$(date +%s.%N)
   if [ "$engine" = sqlite ]; then
@@ -257,18 +297,19 @@ run_floor() {
 }
 
 num() { [[ $1 =~ ^[0-9.]+$ ]]; }
-printf '%-5s %-10s %9s %9s %9s %6s %9s %5s %7s %9s\n' type engine records tool_s floor_s ratio floor_rec same rss_MB trips
+printf '%-5s %-14s %9s %9s %9s %6s %9s %5s %7s %9s\n' type engine records tool_s floor_s ratio floor_rec same rss_MB trips
 for type in "${type_list[@]}"; do
-  for engine in "${engine_list[@]}"; do
-    log "$type on $engine"
+  for target in "${targets[@]}"; do
+    engine=${target%%-*}
+    log "$type on $target"
     times=() rsss=() fl=()
     # Tool and floor take turns, so that both see the same phases of a
     # shared machine.
     floor_ok=1
     for ((i = 0; i < runs; i++)); do
-      run_tool "$engine" "$type"
+      run_tool "$target" "$type"
       times+=("$secs"); rsss+=("${rss_kb:-0}")
-      if [ "$floor_ok" = 1 ]; then run_floor "$engine" "$type"; fl+=("$fsecs"); num "$fsecs" || floor_ok=0; fi
+      if [ "$floor_ok" = 1 ]; then run_floor "$target" "$type"; fl+=("$fsecs"); num "$fsecs" || floor_ok=0; fi
       [ "$status" -eq 0 ] || break
     done
     tool_s=$(median "${times[@]}"); num "$tool_s" || tool_s=${times[0]}
@@ -285,9 +326,9 @@ for type in "${type_list[@]}"; do
     widths=$(record_widths "$type")
     if [ -n "$widths" ] && [ "$status" -eq 0 ]; then
       same=no
-      floor_records "$widths" < "$(layout "$engine")/out/$type.floor" | cmp -s - "$(layout "$engine")/out/$type.imp" && same=yes
+      floor_records "$widths" < "$(layout "$target")/out/$type.floor" | cmp -s - "$(layout "$target")/out/$type.imp" && same=yes
     fi
-    printf '%-5s %-10s %9s %9s %9s %6s %9s %5s %7.1f %9s\n' "$type" "$engine" "$records" "$tool_s" "$floor_s" "$ratio" \
+    printf '%-5s %-14s %9s %9s %9s %6s %9s %5s %7.1f %9s\n' "$type" "$target" "$records" "$tool_s" "$floor_s" "$ratio" \
       "$frec" "$same" "$(echo "$rss / 1024" | bc -l)" "$trips"
   done
 done

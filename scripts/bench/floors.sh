@@ -35,6 +35,11 @@ month_start_15() {
   else echo "(date_trunc('month', LOCALTIMESTAMP - INTERVAL '15 months') + (LOCALTIMESTAMP - date_trunc('day', LOCALTIMESTAMP)))"; fi
 }
 active() { echo "($1 is null or $1 not in (4,8))"; }
+# SQLite keeps the order of a cross join, and no index serves "+column": the
+# floors' plans must not hinge on the indexes and statistics an installation
+# has, as the tool's statements do not.
+join_in_order() { if sq; then echo "cross join"; else echo "join"; fi; }
+unindexed() { if sq; then echo "+$1"; else echo "$1"; fi; }
 valid_today() { echo "$1<=$(today) and ($2 is null or $2>=$(today))"; }
 
 floor_MND() {
@@ -164,24 +169,25 @@ floor_MST() {
            $(fmt BVFVON YYYYMMDD) v, ZUOABT, $(fmt BVFUH1 HH24MI) uh, FCDNUM
       from $s.QVS382BVF join $s.QVS131FCD on FCDNUM=BVFFC1 join $s.QVS300PNR on PNRNUM=BVFPNR
       join $s.QVS311ZUO on ZUOPNR=PNRNUM
-      left join QVSYSTEM.QVS301ASW on ASWPNR=PNRNUM and ASWMND='$mnd' and $(valid_today ASWGVO ASWGBI)
+      left join QVSYSTEM.QVS301ASW on ASWPNR=PNRNUM and $(unindexed ASWMND)='$mnd' and $(valid_today ASWGVO ASWGBI)
      where BVFBIS>=$(month_start_15) and BVFGEN<16 and FCDMAP=1 and ZUOGVO<=BVFVON
        and (ZUOGBI is null or ZUOGBI>=BVFVON)) m
    order by a, v, gen, FCDNUM, vb, uh, BVFKST, ZUOABT, FCDTXT, FCDKRT"
 }
 
-# The candidate days are built first; the day records are checked for them
-# one by one through the lookup index (written as a scalar subquery, which
-# PostgreSQL does not turn into a join over all day records: its estimate of
-# the candidate days is far too high).
+# The candidate days are built first, from the tenant's badges; the day
+# records are checked for them one by one through the lookup index (written as
+# a scalar subquery, which PostgreSQL does not turn into a join over all day
+# records: its estimate of the candidate days is far too high).
 floor_MDT() {
-  local s=$1 mnd=$2 liz=$3
+  local s=$1 mnd=$2 liz=$3 join
+  join=$(join_in_order)
   echo "with days as materialized (
     select BAKDTM, ASWNUM, FCDTXT, BVFGEN, FCDKRT, FCDNUM, BVFPNR
-      from $s.QVS382BVF join $s.QVS131FCD on FCDNUM=BVFFC1
-      join QVSYSTEM.QVS301ASW on ASWPNR=BVFPNR and ASWMND='$mnd' and $(valid_today ASWGVO ASWGBI)
-      join QVSYSTEM.QVS133BAK on BAKDTM>=BVFVON and BAKDTM<=BVFBIS
-     where BVFGEN in (2, 3, 5, 7, 9, 10) and BVFBIS>=$(month_start_15) and FCDKRT is not null and FCDKRT>' ')
+      from QVSYSTEM.QVS301ASW $join $s.QVS382BVF on BVFPNR=ASWPNR $join $s.QVS131FCD on FCDNUM=BVFFC1
+      $join QVSYSTEM.QVS133BAK on BAKDTM>=BVFVON and BAKDTM<=BVFBIS
+     where ASWMND='$mnd' and $(valid_today ASWGVO ASWGBI)
+       and BVFGEN in (2, 3, 5, 7, 9, 10) and BVFBIS>=$(month_start_15) and FCDKRT is not null and FCDKRT>' ')
   select '$liz', '$mnd', ASWNUM, d, FCDTXT, k,
          case when BVFGEN in (2, 3) then BVFGEN when BVFGEN = 5 then 2 when BVFGEN in (7, 9, 10) then 3 else 0 end,
          FCDKRT, FCDNUM
