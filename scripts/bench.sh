@@ -2,15 +2,23 @@
 # Benchmark of every file type and of two download jobs on a generated
 # installation, on SQLite and on a private PostgreSQL server.
 #
-#   scripts/bench.sh [-n BADGES] [-k RUNS] [-e ENGINES] [-t TYPES] [-l SECONDS] [-w DIR]
+#   scripts/bench.sh [-n BADGES] [-k RUNS] [-e ENGINES] [-t TYPES] [-l SECONDS] [-r MS[,MS...]] [-w DIR]
 #                    [-v VARIANTS]
 #     -n  badges of tenant 1 (default 50000); tenant 2 gets 1 %, at least 20
 #     -k  runs per measurement, the median is shown (default 3)
-#     -e  engines, comma-separated: sqlite,postgresql,odbc (default sqlite,postgresql;
-#         odbc is the PostgreSQL installation through psqlODBC)
+#     -e  engines, comma-separated: sqlite,postgresql,odbc,odbc-ref (default
+#         sqlite,postgresql; odbc is the PostgreSQL installation through psqlODBC,
+#         odbc-ref the same in the reference mode, SSTKEZ_REFERENCE_MODE=1: one
+#         statement per lookup and row, the profile of the Oracle path)
 #     -t  file types and jobs, comma-separated (default every file type the
 #         tool's usage text lists, then JOB1,JOB10)
-#     -l  time limit of one run in seconds (default 3600)
+#     -l  time limit of one run in seconds (default 3600); a run over it is
+#         stopped and shown as ">SECONDS", its round trips as ">CALLS"
+#     -r  round-trip times in milliseconds, comma-separated (e.g. 0,1,5): the
+#         PostgreSQL engines and their floors run through a relay on 127.0.0.1
+#         (scripts/bench/relay.py) that delays every chunk by half of it in each
+#         direction; 0 connects directly, SQLite runs only there; the table
+#         gains a column rtt_ms
 #     -w  work folder, kept and reused for the same BADGES (default: a
 #         temporary folder, removed at the end)
 #     -v  SQLite installations, comma-separated (default full): full has the
@@ -36,11 +44,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-badges=50000 runs=3 engines=sqlite,postgresql limit=3600 keep= types= variants=full
-while getopts 'n:k:e:t:l:w:v:h' opt; do
+badges=50000 runs=3 engines=sqlite,postgresql limit=3600 keep= types= rtts= variants=full
+while getopts 'n:k:e:t:l:r:w:v:h' opt; do
   case $opt in
     n) badges=$OPTARG ;; k) runs=$OPTARG ;; e) engines=$OPTARG ;; t) types=$OPTARG ;;
-    l) limit=$OPTARG ;; w) keep=$OPTARG ;; v) variants=$OPTARG ;;
+    l) limit=$OPTARG ;; r) rtts=$OPTARG ;; w) keep=$OPTARG ;; v) variants=$OPTARG ;;
     *) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0" >&2; exit 2 ;;
   esac
 done
@@ -49,8 +57,17 @@ done
 badges2=$(( badges / 100 > 20 ? badges / 100 : 20 ))
 IFS=, read -r -a engine_list <<< "$engines"
 for e in "${engine_list[@]}"; do
-  [[ $e == sqlite || $e == postgresql || $e == odbc ]] || { echo "bench.sh: unknown engine $e" >&2; exit 2; }
+  [[ $e == sqlite || $e == postgresql || $e == odbc || $e == odbc-ref ]] || { echo "bench.sh: unknown engine $e" >&2; exit 2; }
 done
+# Without -r one pass without a relay and without the rtt_ms column.
+rtt_list=(0)
+if [ -n "$rtts" ]; then
+  IFS=, read -r -a rtt_list <<< "$rtts"
+  for r in "${rtt_list[@]}"; do
+    [[ $r =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "bench.sh: -r needs round-trip times in milliseconds, e.g. 0,1,5" >&2; exit 2; }
+  done
+fi
+
 IFS=, read -r -a variant_list <<< "$variants"
 for v in "${variant_list[@]}"; do
   [[ $v == full || $v == noindex || $v == nostats || $v == bare ]] || { echo "bench.sh: unknown variant $v" >&2; exit 2; }
@@ -65,6 +82,8 @@ for e in "${engine_list[@]}"; do
     targets+=("$e")
   fi
 done
+# The engine of a target.
+engine_of() { if [[ $1 == sqlite* ]]; then echo sqlite; else echo "$1"; fi; }
 
 scripts/install-deps.sh >/dev/null
 scripts/build.sh >/dev/null
@@ -89,7 +108,10 @@ fi
 chmod 755 "$work"
 pgdir="$work/pg"
 pg_running=
+declare -A relay_port=() relay_pid=()
 cleanup() {
+  local pid
+  for pid in "${relay_pid[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [ -n "$pg_running" ]; then scripts/pg.sh stop "$pgdir" || true; fi
   if [ -z "$keep" ]; then rm -rf "$work"; fi
 }
@@ -132,7 +154,7 @@ for v in "${variant_list[@]}"; do
   done
   touch "$vdb/complete"
 done
-# The installation folder of a target.
+# The installation folder of a SQLite target.
 sqlite_db() { case $1 in sqlite) echo "$db" ;; sqlite-*) echo "$db-${1#sqlite-}" ;; esac; }
 # Tenants the tool exports: schema, number, licence.
 mapfile -t tenants < <(sqlite3 -separator ' ' "$db/QVSYSTEM.db" \
@@ -174,36 +196,56 @@ SQL
   fi
 fi
 
+# --- the relays -------------------------------------------------------------------
+
+direct() { [[ $1 =~ ^0+(\.0*)?$ ]]; }
+if [ -n "$want_pg" ]; then
+  command -v python3 >/dev/null || apt-get install -y -qq python3 >/dev/null
+  for r in "${rtt_list[@]}"; do
+    direct "$r" || [ -n "${relay_pid[$r]:-}" ] && continue
+    python3 scripts/bench/relay.py "$r" "$port" > "$work/relay-$r.port" &
+    relay_pid[$r]=$!
+    for _ in $(seq 100); do [ -s "$work/relay-$r.port" ] && break; sleep 0.1; done
+    relay_port[$r]=$(cat "$work/relay-$r.port")
+    [[ ${relay_port[$r]} =~ ^[0-9]+$ ]] || { echo "bench.sh: the relay for $r ms did not start" >&2; exit 1; }
+  done
+fi
+# The PostgreSQL connection string at a round-trip time.
+pg_at() { if direct "$1"; then echo "$pgbench"; else echo "${pgbench/port=$port/port=${relay_port[$1]}}"; fi; }
+
 # --- the tool's working folders -------------------------------------------------
 
 # The ODBC data source of the PostgreSQL installation: a data source keeps the
-# connect text within the tool's 100 characters.
+# connect text within the tool's 100 characters. One per relay, named by its
+# round-trip time.
+dsn() { if direct "$1"; then echo sstkez_bench; else echo "sstkez_bench_${1}ms"; fi; }
 if [ -n "$want_pg" ]; then
-  cat > "$work/odbc.ini" <<INI
-[sstkez_bench]
-Driver = PostgreSQL Unicode
-Servername = 127.0.0.1
-Port = $port
-Database = $dbname
-INI
+  for r in "${rtt_list[@]}"; do
+    p=$port; direct "$r" || p=${relay_port[$r]}
+    printf '[%s]\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1\nPort = %s\nDatabase = %s\n' \
+      "$(dsn "$r")" "$p" "$dbname"
+  done > "$work/odbc.ini"
   export ODBCINI="$work/odbc.ini"
 fi
 
 export SSTKEZ_INI_CIPHER_KEY=BENCHKY
 unset SSTKEZ_INI_CIPHER_KEY_FILE
-# One folder per engine; the configuration file is written at every start,
-# as the server's port changes.
-layout() { echo "$work/run-$1"; }
+# One folder per engine and relay; the configuration file is written at every
+# start, as the server's and the relays' ports change.
+layout() { if direct "${2:-0}"; then echo "$work/run-$1"; else echo "$work/run-$1-${2}ms"; fi; }
 for engine in "${targets[@]}"; do
-  dir=$(layout "$engine")
-  mkdir -p "$dir/Files" "$dir/Quorvanta_php/log" "$dir/bin/sstkez" "$dir/out"
-  rm -f "$dir/Files/Quorvanta.Ini"
-  service="sqlite:$(sqlite_db "$engine")"
-  [ "$engine" = postgresql ] && service="postgresql:$pgbench"
-  [ "$engine" = odbc ] && service="odbc:DSN=sstkez_bench"
-  "$initool" set "$dir/Files/Quorvanta.Ini" NET8 "$service" >/dev/null
-  "$initool" set "$dir/Files/Quorvanta.Ini" LOGIN postgres >/dev/null
-  "$initool" set "$dir/Files/Quorvanta.Ini" PASS bench >/dev/null
+  for r in "${rtt_list[@]}"; do
+    [[ $engine == sqlite* ]] && ! direct "$r" && continue
+    dir=$(layout "$engine" "$r")
+    mkdir -p "$dir/Files" "$dir/Quorvanta_php/log" "$dir/bin/sstkez" "$dir/out"
+    rm -f "$dir/Files/Quorvanta.Ini"
+    service="sqlite:$(sqlite_db "$engine")"
+    [ "$engine" = postgresql ] && service="postgresql:$(pg_at "$r")"
+    [[ $engine == odbc* ]] && service="odbc:DSN=$(dsn "$r")"
+    "$initool" set "$dir/Files/Quorvanta.Ini" NET8 "$service" >/dev/null
+    "$initool" set "$dir/Files/Quorvanta.Ini" LOGIN postgres >/dev/null
+    "$initool" set "$dir/Files/Quorvanta.Ini" PASS bench >/dev/null
+  done
 done
 
 # --- measurements ---------------------------------------------------------------
@@ -216,22 +258,26 @@ pg_calls() {
       and query not like '%pg_stat_statements%'"
 }
 
-# One run of the tool on a target: sets secs, rss_kb, status, records, trips.
+# One run of the tool on a target at a round-trip time: sets secs, rss_kb,
+# status, records, trips.
 run_tool() {
-  local target=$1 engine=${1%%-*} type=$2 dir out arg start end
-  dir=$(layout "$target")
+  local target=$1 type=$2 rtt=$3 dir out arg start end reference= engine
+  engine=$(engine_of "$target")
+  dir=$(layout "$target" "$rtt")
+  [ "$engine" = odbc-ref ] && reference=1
   case $type in
     JOB1) arg=BENCHJOB000001 ;; JOB10) arg=BENCHJOB000010 ;; *) arg=$type ;;
   esac
   if [[ $type == JOB* ]]; then out="$dir/out/$type"; rm -rf "$out"; mkdir -p "$out"
-  else out="$dir/out/$type.imp"; rm -f "$out"; fi
+  else out="$dir/out/$type.imp"; rm -f "$out" "$out.tmp"; fi
   [ "$engine" != sqlite ] && pg_reset
   status=0
   # time reports the largest resident set among timeout and the tool; its
   # elapsed time is in hundredths, too coarse for the small files, so the
   # clock is read around it as around the floor.
   start=$(date +%s.%N)
-  ( cd "$dir/bin/sstkez" && /usr/bin/time -v -o "$dir/time.txt" timeout "$limit" "$tool" "$out" "$arg" ) || status=$?
+  ( cd "$dir/bin/sstkez" && SSTKEZ_REFERENCE_MODE=$reference \
+      /usr/bin/time -v -o "$dir/time.txt" timeout -k 10 "$limit" "$tool" "$out" "$arg" ) || status=$?
   end=$(date +%s.%N)
   secs=$(echo "$end - $start" | bc -l)
   rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/time.txt" 2>/dev/null || true)
@@ -239,13 +285,17 @@ run_tool() {
   else records=$( [ -f "$out" ] && wc -l < "$out" || echo 0); fi
   trips=-
   [ "$engine" != sqlite ] && trips=$(pg_calls)
-  [ "$status" -eq 124 ] && secs=">$limit"
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    secs=">$limit"
+    [ "$trips" = - ] || trips=">$trips"
+  fi
   return 0
 }
 
 # The floor's script for one type on one target.
 floor_script() {
-  local engine=${1%%-*} type=$2 t schema number licence idb
+  local engine type=$2 t schema number licence idb
+  engine=$(engine_of "$1")
   if [ "$engine" = sqlite ]; then
     idb=$(sqlite_db "$1")
     echo ".bail on"
@@ -278,58 +328,66 @@ floor_script() {
   esac
 }
 
-# One run of the floor: sets fsecs, frecords.
+# One run of the floor on a target at a round-trip time: sets fsecs, frecords.
 run_floor() {
-  local target=$1 engine=${1%%-*} type=$2 dir out script start end rc=0
-  dir=$(layout "$target"); out="$dir/out/$type.floor"; script="$dir/$type.floor.sql"
+  local target=$1 type=$2 rtt=$3 dir out script start end rc=0 engine
+  engine=$(engine_of "$target")
+  dir=$(layout "$target" "$rtt"); out="$dir/out/$type.floor"; script="$dir/$type.floor.sql"
   floor_script "$target" "$type" > "$script"
   # Started as the tool is, under time and timeout.
   start=$(date +%s.%N)
   if [ "$engine" = sqlite ]; then
-    /usr/bin/time -o /dev/null timeout "$limit" sqlite3 -batch :memory: < "$script" > "$out" || rc=$?
+    /usr/bin/time -o /dev/null timeout -k 10 "$limit" sqlite3 -batch :memory: < "$script" > "$out" || rc=$?
   else
-    /usr/bin/time -o /dev/null timeout "$limit" psql -X -q "$pgbench" -f "$script" > "$out" || rc=$?
+    /usr/bin/time -o /dev/null timeout -k 10 "$limit" psql -X -q "$(pg_at "$rtt")" -f "$script" > "$out" || rc=$?
   fi
   end=$(date +%s.%N)
   fsecs=$(echo "$end - $start" | bc -l)
   frecords=$(wc -l < "$out")
-  if [ "$rc" -eq 124 ]; then fsecs=">$limit"; elif [ "$rc" -ne 0 ]; then fsecs="rc$rc"; fi
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then fsecs=">$limit"; elif [ "$rc" -ne 0 ]; then fsecs="rc$rc"; fi
 }
 
 num() { [[ $1 =~ ^[0-9.]+$ ]]; }
-printf '%-5s %-14s %9s %9s %9s %6s %9s %5s %7s %9s\n' type engine records tool_s floor_s ratio floor_rec same rss_MB trips
+# With -r the rows carry their round-trip time after the engine.
+rtt_col() { if [ -n "$rtts" ]; then printf "$@"; fi; }
+printf '%-5s %-14s ' type engine; rtt_col '%6s ' rtt_ms
+printf '%9s %9s %9s %6s %9s %5s %7s %9s\n' records tool_s floor_s ratio floor_rec same rss_MB trips
 for type in "${type_list[@]}"; do
-  for target in "${targets[@]}"; do
-    engine=${target%%-*}
-    log "$type on $target"
-    times=() rsss=() fl=()
-    # Tool and floor take turns, so that both see the same phases of a
-    # shared machine.
-    floor_ok=1
-    for ((i = 0; i < runs; i++)); do
-      run_tool "$target" "$type"
-      times+=("$secs"); rsss+=("${rss_kb:-0}")
-      if [ "$floor_ok" = 1 ]; then run_floor "$target" "$type"; fl+=("$fsecs"); num "$fsecs" || floor_ok=0; fi
-      [ "$status" -eq 0 ] || break
+  for rtt in "${rtt_list[@]}"; do
+    for engine in "${targets[@]}"; do
+      [[ $engine == sqlite* ]] && ! direct "$rtt" && continue
+      log "$type on $engine${rtts:+ at $rtt ms}"
+      times=() rsss=() fl=()
+      # Tool and floor take turns, so that both see the same phases of a
+      # shared machine.
+      floor_ok=1
+      for ((i = 0; i < runs; i++)); do
+        run_tool "$engine" "$type" "$rtt"
+        times+=("$secs"); rsss+=("${rss_kb:-0}")
+        if [ "$floor_ok" = 1 ]; then run_floor "$engine" "$type" "$rtt"; fl+=("$fsecs"); num "$fsecs" || floor_ok=0; fi
+        [ "$status" -eq 0 ] || break
+      done
+      tool_s=$(median "${times[@]}"); num "$tool_s" || tool_s=${times[0]}
+      [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || [ "$status" -eq 137 ] || tool_s="exit$status"
+      rss=$(median "${rsss[@]}")
+      floor_s=$(median "${fl[@]}"); num "$floor_s" || floor_s=${fl[0]}
+      # A floor that does not give the tool's number of records is marked.
+      frec=$frecords; [ "$frec" = "$records" ] || frec="$frec!"
+      ratio=-
+      if num "$tool_s" && num "$floor_s"; then ratio=$(printf '%.2f' "$(echo "$tool_s / ($floor_s + 0.0005)" | bc -l)"); fi
+      if num "$floor_s"; then floor_s=$(printf "%.3f" "$floor_s"); fi
+      if num "$tool_s"; then tool_s=$(printf "%.3f" "$tool_s"); fi
+      same=-
+      widths=$(record_widths "$type")
+      dir=$(layout "$engine" "$rtt")
+      if [ -n "$widths" ] && [ "$status" -eq 0 ]; then
+        same=no
+        floor_records "$widths" < "$dir/out/$type.floor" | cmp -s - "$dir/out/$type.imp" && same=yes
+      fi
+      printf '%-5s %-14s ' "$type" "$engine"; rtt_col '%6s ' "$rtt"
+      printf '%9s %9s %9s %6s %9s %5s %7.1f %9s\n' "$records" "$tool_s" "$floor_s" "$ratio" \
+        "$frec" "$same" "$(echo "$rss / 1024" | bc -l)" "$trips"
     done
-    tool_s=$(median "${times[@]}"); num "$tool_s" || tool_s=${times[0]}
-    [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || tool_s="exit$status"
-    rss=$(median "${rsss[@]}")
-    floor_s=$(median "${fl[@]}"); num "$floor_s" || floor_s=${fl[0]}
-    # A floor that does not give the tool's number of records is marked.
-    frec=$frecords; [ "$frec" = "$records" ] || frec="$frec!"
-    ratio=-
-    if num "$tool_s" && num "$floor_s"; then ratio=$(printf '%.2f' "$(echo "$tool_s / ($floor_s + 0.0005)" | bc -l)"); fi
-    if num "$floor_s"; then floor_s=$(printf "%.3f" "$floor_s"); fi
-    if num "$tool_s"; then tool_s=$(printf "%.3f" "$tool_s"); fi
-    same=-
-    widths=$(record_widths "$type")
-    if [ -n "$widths" ] && [ "$status" -eq 0 ]; then
-      same=no
-      floor_records "$widths" < "$(layout "$target")/out/$type.floor" | cmp -s - "$(layout "$target")/out/$type.imp" && same=yes
-    fi
-    printf '%-5s %-14s %9s %9s %9s %6s %9s %5s %7.1f %9s\n' "$type" "$target" "$records" "$tool_s" "$floor_s" "$ratio" \
-      "$frec" "$same" "$(echo "$rss / 1024" | bc -l)" "$trips"
   done
 done
 exit

@@ -7,7 +7,8 @@ source "$(dirname "$0")/lib/packages.sh"
 packages=(build-essential cmake pkg-config libpq-dev libsqlite3-dev
           sqlite3 libgtest-dev libgmock-dev libssl-dev unixodbc unixodbc-dev)
 [ "${1:-}" = demo ] ||
-  packages+=(postgresql-15 clang-format odbc-postgresql libsqliteodbc postgresql-15-orafce ccache)
+  packages+=(postgresql-15 clang-format odbc-postgresql libsqliteodbc postgresql-15-orafce ccache
+             python3)
 ensure_packages "${packages[@]}"
 # The tests reach PostgreSQL and SQLite through their ODBC drivers too: make
 # sure both are registered with the driver manager under the names they use.
