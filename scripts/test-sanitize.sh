@@ -35,5 +35,10 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$suppressions}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 source scripts/lib/test-server.sh
-[ "${SANITIZE_ODBC:-1}" = 0 ] || source scripts/lib/test-odbc.sh
+if [ "${SANITIZE_ODBC:-1}" = 0 ]; then
+  # Also when the caller set up the ODBC data sources (scripts/test.sh).
+  unset SSTKEZ_TEST_ODBC_PG SSTKEZ_TEST_ODBC_SQLITE
+else
+  source scripts/lib/test-odbc.sh
+fi
 nice ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
