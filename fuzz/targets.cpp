@@ -501,8 +501,13 @@ std::string RunRunControl(std::string_view input) {
   if (!calls.empty() && ctx.outputPath != args[0]) return "RunControl: output path";
   const bool done = !given.empty() && given.back() == Result::kDone;
   if ((exit == kExitOk) != done) return "RunControl: exit code does not follow the last attempt";
-  if (done && messages.back() != Format("Die Schnittstellendatei vom Dateityp '%s' wurde erstellt!",
-                                        type.c_str())) {
+  // The run log writes a control character as a blank.
+  std::string success =
+      Format("Die Schnittstellendatei vom Dateityp '%s' wurde erstellt!", type.c_str());
+  for (char& c : success) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = ' ';
+  }
+  if (done && messages.back() != success) {
     return "RunControl: success not logged last";
   }
   if (!done && !calls.empty() && calls.size() < static_cast<std::size_t>(kMaxAttempts) &&
