@@ -97,13 +97,17 @@ void LookupConnections::Work(Worker& worker) {
 }
 
 LookupAnswer LookupConnections::Run(Worker& worker, const LookupRequest& request) {
-  Statement statement;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    statement = statements_[static_cast<std::size_t>(request.statement)];
-  }
-  LookupAnswer answer;
   const auto id = static_cast<std::size_t>(request.statement);
+  // The statement is looked up under the lock once per worker; a statement
+  // added later does not move it.
+  if (worker.statements.size() <= id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = worker.statements.size(); i <= id; ++i) {
+      worker.statements.push_back(&statements_[i]);
+    }
+  }
+  const Statement& statement = *worker.statements[id];
+  LookupAnswer answer;
   if (statement.schema != worker.schema) {
     // Statements prepared for another schema go with it.
     worker.queries.clear();

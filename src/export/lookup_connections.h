@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,9 +91,10 @@ class LookupConnections {
   };
   struct Worker {
     db::Connection connection;
-    std::vector<db::Query> queries;    // by statement number
-    std::vector<db::Status> prepared;  // by statement number
-    std::vector<bool> tried;           // by statement number
+    std::vector<const Statement*> statements;  // by statement number
+    std::vector<db::Query> queries;            // by statement number
+    std::vector<db::Status> prepared;          // by statement number
+    std::vector<bool> tried;                   // by statement number
     std::string schema;
     std::thread thread;
   };
@@ -105,7 +107,7 @@ class LookupConnections {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable finished_;
-  std::vector<Statement> statements_;  // added under mutex_
+  std::deque<Statement> statements_;  // added under mutex_, never moved
   // The requests being worked on, their answers and progress (under mutex_).
   std::vector<LookupRequest> sent_;
   std::vector<LookupAnswer> sentAnswers_;
