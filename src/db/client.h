@@ -25,6 +25,8 @@ struct Column {
   ColumnType type = ColumnType::kText;
   std::size_t capacity = 0;
   bool indicator = true;
+
+  friend bool operator==(const Column&, const Column&) = default;
 };
 
 inline Column Text(std::size_t capacity, bool indicator = true) {

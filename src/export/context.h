@@ -65,6 +65,8 @@ struct ExportContext {
   int lookupConnections = kDefaultLookupConnections;
   std::unique_ptr<LookupConnections> lookupsAhead;
   bool lookupsAheadTried = false;
+  // Set while a download job keeps them from one update file to the next.
+  bool lookupsAheadKept = false;
 
   // Test seams, as if the disk were full: the write after this many
   // successful record writes fails (-1: never); a file takes at most this

@@ -281,9 +281,14 @@ Result RunWriter(ExportContext& ctx, const FileType& type, const std::string* se
   } else {
     outcome = {Result::kDbFailed, true};
   }
-  // The lookup connections go with the rows.
-  ctx.lookupsAhead.reset();
-  ctx.lookupsAheadTried = false;
+  // The lookup connections go with the rows, unless they are kept; kept,
+  // their answers do.
+  if (!ctx.lookupsAheadKept) {
+    ctx.lookupsAhead.reset();
+    ctx.lookupsAheadTried = false;
+  } else if (ctx.lookupsAhead != nullptr) {
+    ctx.lookupsAhead->Forget();
+  }
   // Only a complete file is put in place. The first failure is the one
   // reported; a close that fails spoils only a file that was complete.
   if (!out.Close(outcome.result == Result::kDone) && outcome.result == Result::kDone) {
@@ -333,6 +338,16 @@ LookupConnections* LookupAheadConnections(ExportContext& ctx) {
     }
   }
   return ctx.lookupsAhead.get();
+}
+
+KeepLookupConnections::KeepLookupConnections(ExportContext& ctx) : ctx_(ctx) {
+  ctx_.lookupsAheadKept = true;
+}
+
+KeepLookupConnections::~KeepLookupConnections() {
+  ctx_.lookupsAheadKept = false;
+  ctx_.lookupsAhead.reset();
+  ctx_.lookupsAheadTried = false;
 }
 
 std::string UpdatePath(const ExportContext& ctx, std::string_view fileName) {

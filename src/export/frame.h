@@ -39,12 +39,27 @@ Result WriteUpdateFile(ExportContext& ctx, const FileType& type, const std::stri
 // REQUIRES: type.tenantLoop.
 Result WriteTenantFile(ExportContext& ctx, const FileType& type, const TenantRow& tenant);
 
-// The extra connections that run the rows' own lookups ahead while a full
-// file is written (export/lookup_connections.h), opened at the first call
-// in a writer call and closed with its file; null where the dialect batches
-// lookups, ctx.lookupConnections is below 2 or they cannot be opened (the
-// rows' own statements then run on the session's connection).
+// The extra connections that run the rows' own lookups ahead while a file
+// is written (export/lookup_connections.h), opened at the first call in a
+// writer call and closed with its file, or with the KeepLookupConnections
+// that is in force; null where the dialect batches lookups,
+// ctx.lookupConnections is below 2 or they cannot be opened (the rows' own
+// statements then run on the session's connection).
 LookupConnections* LookupAheadConnections(ExportContext& ctx);
+
+// While one lives, the lookup connections stay open from one file to the
+// next, their statements prepared: for a download job, whose many small
+// update files would each connect them again. They close with it.
+class KeepLookupConnections {
+ public:
+  explicit KeepLookupConnections(ExportContext& ctx);
+  ~KeepLookupConnections();
+  KeepLookupConnections(const KeepLookupConnections&) = delete;
+  KeepLookupConnections& operator=(const KeepLookupConnections&) = delete;
+
+ private:
+  ExportContext& ctx_;
+};
 
 // Path of an update file in the folder named by the output path.
 std::string UpdatePath(const ExportContext& ctx, std::string_view fileName);

@@ -44,9 +44,16 @@ LookupConnections::~LookupConnections() {
 int LookupConnections::Add(const std::string& schema, const std::string& sql,
                            std::vector<db::Column> columns, std::vector<db::BindValue> bindTypes,
                            db::Mode mode, LookupRead read) {
+  Statement statement{schema.empty() ? "QVSYSTEM" : schema,
+                      sql,
+                      std::move(columns),
+                      std::move(bindTypes),
+                      mode,
+                      read};
   std::lock_guard<std::mutex> lock(mutex_);
-  statements_.push_back({schema.empty() ? "QVSYSTEM" : schema, sql, std::move(columns),
-                         std::move(bindTypes), mode, read});
+  const auto same = std::find(statements_.begin(), statements_.end(), statement);
+  if (same != statements_.end()) return static_cast<int>(same - statements_.begin());
+  statements_.push_back(std::move(statement));
   return static_cast<int>(statements_.size()) - 1;
 }
 
@@ -71,6 +78,12 @@ void LookupConnections::Receive() {
   sentAnswers_.clear();
   next_ = 0;
   done_ = 0;
+}
+
+void LookupConnections::Forget() {
+  Receive();
+  received_.clear();
+  answers_.clear();
 }
 
 const LookupAnswer* LookupConnections::Answer(std::size_t index, int statement,

@@ -66,7 +66,8 @@ class LookupConnections {
   LookupConnections& operator=(const LookupConnections&) = delete;
 
   // A statement run with `schema` current (empty: the connection's own),
-  // read as `read` says; returns its number for requests.
+  // read as `read` says; returns its number for requests: the same number
+  // for the same statement added again, which stays prepared.
   int Add(const std::string& schema, const std::string& sql, std::vector<db::Column> columns,
           std::vector<db::BindValue> bindTypes, db::Mode mode, LookupRead read);
 
@@ -80,6 +81,10 @@ class LookupConnections {
   // its own statement).
   const LookupAnswer* Answer(std::size_t index, int statement, const db::Binds& binds) const;
 
+  // Ends the requests of a writer call: what is under way is finished and
+  // every answer dropped, so that no later writer takes one.
+  void Forget();
+
  private:
   struct Statement {
     std::string schema;
@@ -88,6 +93,8 @@ class LookupConnections {
     std::vector<db::BindValue> bindTypes;
     db::Mode mode;
     LookupRead read;
+
+    friend bool operator==(const Statement&, const Statement&) = default;
   };
   struct Worker {
     db::Connection connection;

@@ -85,6 +85,32 @@ TEST_P(LookupConnectionsTest, AnswersInRequestOrder) {
   const LookupAnswer* answer = ahead->Answer(0, one, {std::string("2")});
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->status.code(), db::kOk);
+
+  // A writer call that ends forgets its answers; the next one adds its
+  // statements again and gets the numbers they have.
+  ahead->Forget();
+  EXPECT_EQ(ahead->Answer(0, one, {std::string("2")}), nullptr);
+  EXPECT_EQ(
+      ahead->Add("M001", kSql, {db::Text(30)}, {std::string()}, db::Mode::kSmall, LookupRead::kOne),
+      one);
+  EXPECT_EQ(ahead->Add("M002", kSql, {db::Text(30)}, {std::string()}, db::Mode::kTolerant,
+                       LookupRead::kOne),
+            other);
+  // Another schema, capacity or way of reading is another statement.
+  EXPECT_NE(
+      ahead->Add("M002", kSql, {db::Text(30)}, {std::string()}, db::Mode::kSmall, LookupRead::kOne),
+      other);
+  EXPECT_NE(
+      ahead->Add("M001", kSql, {db::Text(20)}, {std::string()}, db::Mode::kSmall, LookupRead::kOne),
+      one);
+  EXPECT_NE(ahead->Add("M001", kSql, {db::Text(30)}, {std::string()}, db::Mode::kSmall,
+                       LookupRead::kFirst),
+            one);
+  // Forgotten while under way: the answers are dropped all the same.
+  ahead->Send({{one, {std::string("1")}}});
+  ahead->Forget();
+  ahead->Receive();
+  EXPECT_EQ(ahead->Answer(0, one, {std::string("1")}), nullptr);
 }
 
 // A statement the engine refuses answers with the engine's error, every

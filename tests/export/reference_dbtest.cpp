@@ -261,6 +261,47 @@ TEST(LookupsAheadTest, RowLookupsRunOnTheExtraConnections) {
     EXPECT_LT(ahead * 3, own) << code << ": " << ahead << " statements run ahead, " << own
                               << " on the session's connection alone";
   }
+  // The download job's update files too: IDN's lookups, and 20P's of every
+  // control area; its cursors stay on the session.
+  const auto job = [&](Mode mode) {
+    Harness h(*db);
+    Prepare(h, mode);
+    h.ctx.outputPath = h.out.path().string();
+    EXPECT_EQ(Fill_SelAswDnl(h.ctx, installation.jobKey), Result::kDone);
+    return h.ctx.db().Counts().executed;
+  };
+  const long long own = job(Mode::kReference);
+  const long long ahead = job(Mode::kReferenceAhead);
+  EXPECT_LT(ahead * 2, own) << "download job: " << ahead << " statements run ahead, " << own
+                            << " on the session's connection alone";
+}
+
+// The lookup connections close with each file, unless a download job keeps
+// them from one update file to the next; they close with it.
+TEST(LookupsAheadTest, KeptFromFileToFileOnlyWhileKept) {
+  auto db = testing::TestDatabase::Create(EngineKind::kSqlite);
+  db->CreateTenantSchema("M001");
+  Harness h(*db);
+  Prepare(h, Mode::kReferenceAhead);
+  const FileType* kst = nullptr;
+  for (const FileType* type : FileTypes()) {
+    if (std::string(type->code) == "KST") kst = type;
+  }
+  ASSERT_NE(kst, nullptr);
+  ASSERT_NE(LookupAheadConnections(h.ctx), nullptr);
+  h.Output("KST.imp");
+  (void)WriteFile(h.ctx, *kst);
+  EXPECT_EQ(h.ctx.lookupsAhead, nullptr);
+  {
+    const KeepLookupConnections keep(h.ctx);
+    ASSERT_NE(LookupAheadConnections(h.ctx), nullptr);
+    (void)WriteFile(h.ctx, *kst);
+    EXPECT_NE(h.ctx.lookupsAhead, nullptr);
+    (void)WriteFile(h.ctx, *kst);
+    EXPECT_NE(h.ctx.lookupsAhead, nullptr);
+  }
+  EXPECT_EQ(h.ctx.lookupsAhead, nullptr);
+  EXPECT_FALSE(h.ctx.lookupsAheadKept);
 }
 
 }  // namespace

@@ -56,13 +56,12 @@ class ReaderDays : public RowHandler {
                                               // The full writer reports a failed open as a fetch.
                                               : "Fehler in Fkt. SQLFetchS20P(). RC: %ld") {}
 
-  // Where the dialect sends every row's statements, the full file runs them
-  // ahead on the lookup connections: a batch's day plans, then the hours of
-  // the zones they name.
+  // Where the dialect sends every row's statements, they run ahead on the
+  // lookup connections: a batch's day plans, then the hours of the zones
+  // they name.
   void BeforeCursor(ExportContext& ctx) override {
     const db::Dialect& dialect = ctx.db().dialect();
-    ahead_ =
-        selection_ == nullptr && !dialect.BatchesLookups() ? LookupAheadConnections(ctx) : nullptr;
+    ahead_ = !dialect.BatchesLookups() ? LookupAheadConnections(ctx) : nullptr;
     if (ahead_ == nullptr) return;
     planAhead_ = ahead_->Add("QVSYSTEM", TagesPlanSql(dialect), {db::Text(kZoneCapacity)},
                              {std::string(), std::string(), std::string()}, db::Mode::kSmall,

@@ -183,6 +183,7 @@ Result Fill_SelAswDnl(ExportContext& ctx, const std::string& jobKey) {
   }
 
   Job job(ctx);
+  const KeepLookupConnections keep(ctx);
   Result result = Result::kDone;
   for (const AswDnlRow& row : aswDnlRowList) {
     result = ProcessRow(job, row);
