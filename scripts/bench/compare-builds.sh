@@ -5,12 +5,17 @@
 # output (the client layer, a fast path): run it before landing.
 #
 #   scripts/bench/compare-builds.sh OLD_BUILD NEW_BUILD WORK [-n BADGES] [-e ENGINES] [-t TYPES]
+#                                   [-c OLD,NEW]
 #     OLD_BUILD, NEW_BUILD  build folders (their src/sstkez, src/sstkez-ini)
 #     WORK   the work folder of scripts/bench.sh -w WORK -n BADGES, which holds
 #            the generated installation (run bench.sh once to make it)
 #     -n  badges of the installation (default 50000)
-#     -e  engines, comma-separated: sqlite,postgresql,odbc (default all three)
+#     -e  engines, comma-separated: sqlite,postgresql,odbc,odbc-ref (default the
+#         first three; odbc-ref is odbc in the reference mode)
 #     -t  file types and jobs (default every file type, JOB1, JOB10)
+#     -c  SSTKEZ_LOOKUP_CONNECTIONS of the old and of the new run (default: not
+#         set); with the same build twice, e.g. -e odbc-ref -c 1,4, the lookups
+#         run ahead against those on the session's connection
 #
 # Prints per engine "identical" with the lines compared, or the differences;
 # exit 1 if any engine differs. The times are single runs of a shared
@@ -20,13 +25,14 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 old=$(realpath "$1") new=$(realpath "$2") work=$(realpath "$3")
 shift 3
-badges=50000 engines=sqlite,postgresql,odbc types=
-while getopts n:e:t: opt; do
+badges=50000 engines=sqlite,postgresql,odbc types= connections=
+while getopts n:e:t:c: opt; do
   case $opt in
-    n) badges=$OPTARG ;; e) engines=$OPTARG ;; t) types=$OPTARG ;;
-    *) sed -n '2,17p' "$0" >&2; exit 2 ;;
+    n) badges=$OPTARG ;; e) engines=$OPTARG ;; t) types=$OPTARG ;; c) connections=$OPTARG ;;
+    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
   esac
 done
+old_connections=${connections%%,*} new_connections=${connections#*,}
 source scripts/lib/file-types.sh
 [ -n "$types" ] || types=$(file_types "$new/src/sstkez" | tr '\n' ,)JOB1,JOB10
 db="$work/sqlite-$badges"
@@ -51,14 +57,14 @@ IFS=, read -r -a type_list <<<"$types"
 differ=0
 for engine in "${engine_list[@]}"; do
   for side in old new; do
-    build=$old
-    [ "$side" = new ] && build=$new
+    build=$old lookups=$old_connections
+    [ "$side" = new ] && build=$new lookups=$new_connections
     dir="$work/compare-$engine-$side"
     rm -rf "$dir"
     mkdir -p "$dir/Files" "$dir/Quorvanta_php/log" "$dir/bin/sstkez" "$dir/out"
     service="sqlite:$db"
     [ "$engine" = postgresql ] && service="postgresql:$pgbench"
-    [ "$engine" = odbc ] && service="odbc:DSN=sstkez_compare"
+    [[ $engine == odbc* ]] && service="odbc:DSN=sstkez_compare"
     for record in "NET8 $service" "LOGIN postgres" "PASS bench"; do
       "$build/src/sstkez-ini" set "$dir/Files/Quorvanta.Ini" ${record%% *} "${record#* }" >/dev/null
     done
@@ -74,7 +80,11 @@ for engine in "${engine_list[@]}"; do
       fi
       start=$(date +%s.%N)
       rc=0
-      (cd "$dir/bin/sstkez" && "$build/src/sstkez" "$out" "$arg" >/dev/null 2>&1) || rc=$?
+      reference=
+      [ "$engine" = odbc-ref ] && reference=1
+      (cd "$dir/bin/sstkez" && SSTKEZ_REFERENCE_MODE=$reference \
+        SSTKEZ_LOOKUP_CONNECTIONS=${lookups:-$(printenv SSTKEZ_LOOKUP_CONNECTIONS)} \
+        "$build/src/sstkez" "$out" "$arg" >/dev/null 2>&1) || rc=$?
       echo "$type $rc" >>"$dir/rc"
       echo "$type $(echo "$(date +%s.%N) - $start" | bc)" >>"$dir/time"
     done
