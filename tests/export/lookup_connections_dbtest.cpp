@@ -87,25 +87,33 @@ TEST_P(LookupConnectionsTest, AnswersInRequestOrder) {
   EXPECT_EQ(answer->status.code(), db::kOk);
 
   // A writer call that ends forgets its answers; the next one adds its
-  // statements again and gets the numbers they have.
+  // statements again and gets the numbers they have. Another schema,
+  // capacity or way of reading is another statement.
   ahead->Forget();
   EXPECT_EQ(ahead->Answer(0, one, {std::string("2")}), nullptr);
-  EXPECT_EQ(
-      ahead->Add("M001", kSql, {db::Text(30)}, {std::string()}, db::Mode::kSmall, LookupRead::kOne),
-      one);
-  EXPECT_EQ(ahead->Add("M002", kSql, {db::Text(30)}, {std::string()}, db::Mode::kTolerant,
-                       LookupRead::kOne),
-            other);
-  // Another schema, capacity or way of reading is another statement.
-  EXPECT_NE(
-      ahead->Add("M002", kSql, {db::Text(30)}, {std::string()}, db::Mode::kSmall, LookupRead::kOne),
-      other);
-  EXPECT_NE(
-      ahead->Add("M001", kSql, {db::Text(20)}, {std::string()}, db::Mode::kSmall, LookupRead::kOne),
-      one);
-  EXPECT_NE(ahead->Add("M001", kSql, {db::Text(30)}, {std::string()}, db::Mode::kSmall,
-                       LookupRead::kFirst),
-            one);
+  struct Again {
+    const char* schema;
+    std::size_t capacity;
+    db::Mode mode;
+    LookupRead read;
+    int same;  // the number it must get, or -1: a new one
+  };
+  for (const Again& a : {Again{"M001", 30, db::Mode::kSmall, LookupRead::kOne, one},
+                         Again{"M002", 30, db::Mode::kTolerant, LookupRead::kOne, other},
+                         Again{"M002", 30, db::Mode::kSmall, LookupRead::kOne, -1},
+                         Again{"M001", 20, db::Mode::kSmall, LookupRead::kOne, -1},
+                         Again{"M001", 30, db::Mode::kSmall, LookupRead::kFirst, -1}}) {
+    SCOPED_TRACE(std::string(a.schema) + " " + std::to_string(a.capacity));
+    const int added =
+        ahead->Add(a.schema, kSql, {db::Text(a.capacity)}, {std::string()}, a.mode, a.read);
+    if (a.same >= 0) {
+      EXPECT_EQ(added, a.same);
+    } else {
+      EXPECT_NE(added, one);
+      EXPECT_NE(added, first);
+      EXPECT_NE(added, other);
+    }
+  }
   // Forgotten while under way: the answers are dropped all the same.
   ahead->Send({{one, {std::string("1")}}});
   ahead->Forget();
