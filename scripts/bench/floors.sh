@@ -244,9 +244,9 @@ record_widths() {
 floor_records() {
   local widths=$1
   iconv -f UTF-8 -t WINDOWS-1252//TRANSLIT | LC_ALL=C awk -v w="$widths" -v e="$engine" '
-    BEGIN { n = split(w, W, ","); FS = e == "sqlite" ? "|" : "\t" }
+    BEGIN { n = split(w, W, ","); FS = e ~ /^sqlite/ ? "|" : "\t" }
     { line = ""
-      for (i = 1; i <= n; i++) { f = $i; if (f == "\\N" && e != "sqlite") f = ""
+      for (i = 1; i <= n; i++) { f = $i; if (f == "\\N" && e !~ /^sqlite/) f = ""
                                  if (length(f) > W[i]) f = substr(f, 1, W[i])
                                  line = line sprintf("%-" W[i] "s", f) }
       printf "%sx\r\n", line }'
