@@ -1,5 +1,6 @@
 #include "export/row_lookups.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "export/frame.h"
@@ -10,6 +11,8 @@ void RowLookups::Prepare(ExportContext& ctx, std::vector<RowLookupSpec> specs) {
   lookups_ = std::vector<Lookup>(specs.size());
   ahead_ = nullptr;
   requestsPerRow_ = 0;
+  joined_ = false;
+  cursorRow_ = nullptr;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     Lookup& lookup = lookups_[i];
     lookup.spec = std::move(specs[i]);
@@ -19,6 +22,25 @@ void RowLookups::Prepare(ExportContext& ctx, std::vector<RowLookupSpec> specs) {
     }
     lookup.prepared = ctx.db().Prepare(lookup.spec.sql, lookup.spec.columns, std::move(bindTypes),
                                        lookup.spec.mode, lookup.own);
+  }
+}
+
+bool RowLookups::PrepareJoined(ExportContext& ctx) {
+  joined_ = ctx.db().dialect().JoinsLookups() &&
+            std::all_of(lookups_.begin(), lookups_.end(),
+                        [](const Lookup& lookup) { return lookup.prepared.ok(); });
+  return joined_;
+}
+
+void RowLookups::AddJoinedColumns(std::vector<db::Column>& columns) {
+  joinedKeyColumn_ = columns.size();
+  columns.push_back(db::Text(0));
+  for (Lookup& lookup : lookups_) {
+    lookup.joinedColumn = columns.size();
+    columns.push_back(db::Int());
+    const std::vector<db::Column>& values =
+        lookup.spec.joinedColumns.empty() ? lookup.spec.columns : lookup.spec.joinedColumns;
+    columns.insert(columns.end(), values.begin(), values.end());
   }
 }
 
@@ -87,6 +109,35 @@ void RowLookups::Receive() {
 
 void RowLookups::NextRow() { firstRequest_ = rowOfBatch_++ * requestsPerRow_; }
 
+void RowLookups::NextRow(const db::Row& row) {
+  NextRow();
+  cursorRow_ = &row;
+}
+
+BatchLookup::Answer RowLookups::FromJoin(const Lookup& lookup, const db::Binds& key,
+                                         db::Row& row) const {
+  using Answer = BatchLookup::Answer;
+  if (!joined_ || cursorRow_ == nullptr || key.size() != 1) return Answer::kUnknown;
+  // Only a key the statement would bind as the joined one: not NULL, not
+  // cut, and no character the conversion to Windows-1252 may have changed.
+  const std::string* text = std::get_if<std::string>(&key[0]);
+  const db::Field& joinedKey = (*cursorRow_)[joinedKeyColumn_];
+  if (text == nullptr || joinedKey.null || joinedKey.text != *text) return Answer::kUnknown;
+  for (const char c : joinedKey.text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u > 0x7E || c == '?') return Answer::kUnknown;
+  }
+  const db::Field& rows = (*cursorRow_)[lookup.joinedColumn];
+  if (rows.null || rows.integer == 0) return Answer::kNoRow;
+  if (rows.integer != 1) return Answer::kUnknown;
+  const std::size_t values = lookup.spec.joinedColumns.empty() ? lookup.spec.columns.size()
+                                                               : lookup.spec.joinedColumns.size();
+  const auto first = cursorRow_->begin() + static_cast<std::ptrdiff_t>(lookup.joinedColumn) + 1;
+  row.assign(first, first + static_cast<std::ptrdiff_t>(values));
+  if (lookup.spec.joinedExact != nullptr && !lookup.spec.joinedExact(row)) return Answer::kUnknown;
+  return Answer::kRow;
+}
+
 db::Binds RowLookups::Binds(const Lookup& lookup, const db::Binds& key) {
   db::Binds binds;
   for (int n = 0; n < lookup.spec.keyRepeat; ++n) binds.insert(binds.end(), key.begin(), key.end());
@@ -96,6 +147,14 @@ db::Binds RowLookups::Binds(const Lookup& lookup, const db::Binds& key) {
 db::Status RowLookups::Read(std::size_t index, const db::Binds& key, db::Row& row) {
   Lookup& lookup = lookups_[index];
   if (!lookup.prepared.ok()) return lookup.prepared;
+  switch (FromJoin(lookup, key, row)) {
+    case BatchLookup::Answer::kRow:
+      return db::kOk;
+    case BatchLookup::Answer::kNoRow:
+      return db::kNoData;
+    case BatchLookup::Answer::kUnknown:
+      break;
+  }
   const db::Binds binds = Binds(lookup, key);
   if (lookup.ahead >= 0) {
     if (const LookupAnswer* answer =

@@ -1,10 +1,8 @@
 #include "files/master/idstamm.h"
 
 #include <charconv>
-#include <iterator>
 
 #include "base/text.h"
-#include "export/batch_lookup.h"
 #include "export/frame.h"
 #include "export/row_lookups.h"
 
@@ -57,22 +55,12 @@ constexpr std::size_t kPersonnelColumn = 4;
 // The calendar column is read with room for 50 characters.
 constexpr std::size_t kCalendarCapacity = 50;
 
-// The columns the joined badge query (JoinedCursorSql) adds after the badge
-// query's own: the personnel number uncut, then per lookup the number of rows
-// the person has and their value (the cost centre's with the calendar).
-enum JoinedColumn : std::size_t {
-  kJoinedPersonnel = std::size(kColumns),
-  kBsvMapRows,
-  kBsvMapValue,
-  kKstRows,
-  kKstValue,
-  kKalValue,
-};
-
-// `field`'s text as the integer it reads as when it is written as the engine
-// writes an integer (no sign but "-", no leading zero, no point); false
-// otherwise, where the lookup's own statement must read it.
-bool ReadsAsInteger(db::Field& field) {
+// The joined map flag, a text, as the integer it reads as when it is written
+// as the engine writes an integer (no sign but "-", no leading zero, no
+// point); false otherwise, where the lookup's own statement must read it (a
+// value error, a fraction).
+bool ReadsAsInteger(db::Row& values) {
+  db::Field& field = values[0];
   const std::string& text = field.text;
   const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
   if (field.null || text.size() == digits || (text[digits] == '0' && text.size() > digits + 1)) {
@@ -97,19 +85,15 @@ KstLookup LookupFor(double productVersion, bool update) {
 
 // The per-person lookups (export/row_lookups.h), prepared once per tenant
 // (their statements name their tables without schema) and executed again
-// for every badge, or answered faster as the dialect allows, or, where it
-// joins them, by the full file's cursor; a person the join cannot answer
-// for certain is looked up as the lookups answer otherwise.
+// for every badge, or answered faster as the dialect allows, for the full
+// file also by its cursor where the dialect joins them.
 class PersonLookups : public RowHandler {
-  using Answer = BatchLookup::Answer;
   enum Lookup : std::size_t { kBsvMapLookup, kKstLookup };
 
  public:
   PersonLookups(KstLookup kind, bool update) : kind_(kind), update_(update) {}
 
-  std::size_t BatchRows(ExportContext& /*ctx*/) override {
-    return joined_ ? 0 : lookups_.BatchRows();
-  }
+  std::size_t BatchRows(ExportContext& /*ctx*/) override { return lookups_.BatchRows(); }
 
   // Everything is prepared before the badge cursor opens: on PostgreSQL a
   // statement that fails to prepare inside the cursor's read transaction
@@ -118,9 +102,12 @@ class PersonLookups : public RowHandler {
     const db::Dialect& dialect = ctx.db().dialect();
     // Errors of the map-flag lookup are ignored; a tolerant query keeps the
     // badge cursor usable after them.
+    // The joined map flag is a text (JoinedCursorSql).
     std::vector<RowLookupSpec> specs = {{.sql = BsvMapSql(dialect),
                                          .columns = {db::Int()},
                                          .mode = db::Mode::kTolerant,
+                                         .joinedColumns = {db::Text(0)},
+                                         .joinedExact = ReadsAsInteger,
                                          .batchSql = BsvMapBatchSql(dialect)}};
     const db::Column costCentre = db::Text(kLayout[kCostCentre].width);
     const db::Column calendar = db::Text(kCalendarCapacity);
@@ -133,32 +120,22 @@ class PersonLookups : public RowHandler {
                        .batchSql = KstBatchSql(dialect, true)});
     }
     lookups_.Prepare(ctx, std::move(specs));
-    // The full file may take the lookups' values from its cursor where both
+    // The full file may take the lookups' values from its cursor where all
     // lookups can run (the joined query names the same tables and columns).
-    joined_ = !update_ && dialect.JoinsLookups() && lookups_.prepared(kBsvMapLookup).ok() &&
-              (kind_ == KstLookup::kNone || lookups_.prepared(kKstLookup).ok());
-    if (!joined_) lookups_.PrepareFaster(ctx, !update_);
+    if (update_ || !lookups_.PrepareJoined(ctx)) lookups_.PrepareFaster(ctx, !update_);
   }
 
   bool JoinLookups(ExportContext& ctx, std::string& sql,
                    std::vector<db::Column>& columns) override {
-    if (!joined_) return false;
-    const bool costCentre = kind_ != KstLookup::kNone;
-    const bool calendar = kind_ == KstLookup::kKstKal;
-    sql = JoinedCursorSql(ctx.db().dialect(), ctx.current.schema, costCentre, calendar);
-    columns.push_back(db::Text(0));
-    columns.push_back(db::Int());
-    columns.push_back(db::Text(0));
-    if (costCentre) {
-      columns.push_back(db::Int());
-      columns.push_back(db::Text(kLayout[kCostCentre].width));
-    }
-    if (calendar) columns.push_back(db::Text(kCalendarCapacity));
+    if (!lookups_.joined()) return false;
+    sql = JoinedCursorSql(ctx.db().dialect(), ctx.current.schema, kind_ != KstLookup::kNone,
+                          kind_ == KstLookup::kKstKal);
+    lookups_.AddJoinedColumns(columns);
     return true;
   }
 
   // The rows' own statements answer instead (nothing faster is prepared).
-  void UnjoinLookups(ExportContext& /*ctx*/) override { joined_ = false; }
+  void UnjoinLookups(ExportContext& /*ctx*/) override { lookups_.Unjoin(); }
 
   Result OnBatch(ExportContext& /*ctx*/, std::span<const db::Row> rows) override {
     keys_.clear();
@@ -176,17 +153,17 @@ class PersonLookups : public RowHandler {
   void ReceiveBatch(ExportContext& /*ctx*/) override { lookups_.Receive(); }
 
   Result OnRow(ExportContext& ctx, const db::Row& row, Record& record, OutputFile& out) override {
-    lookups_.NextRow();
+    lookups_.NextRow(row);
     // The map flag tolerates what a lookup can find (no row, several rows, a
     // value error), not a connection that is gone: that fails the file, so
     // that the run reconnects and writes it again.
-    const db::Status map = SQLReadBsvMap(row, record);
+    const db::Status map = SQLReadBsvMap(record);
     if (map.IsConnectionLoss()) {
       LogStatus(ctx, "Fehler in Fkt. SQLReadBsvMap(). RC: %ld", map);
       return Result::kDbFailed;
     }
     if (kind_ != KstLookup::kNone) {
-      const db::Status status = SQLReadKst(row, record);
+      const db::Status status = SQLReadKst(record);
       if (!status.ok() && status.code() != db::kNoData) {
         LogStatus(ctx,
                   update_                       ? "Fehler in Fkt. SQLReadKst(Kal)(). RC: %ld"
@@ -200,46 +177,13 @@ class PersonLookups : public RowHandler {
   }
 
  private:
-  // The joined query's answer for the row's person: kRow with `result` (the
-  // `values` columns after `rowsColumn`), kNoRow, or kUnknown where the
-  // lookup must answer otherwise: no join, several rows, or a key the
-  // statement would not bind as the person's number (NULL, cut, or a text
-  // the conversion to Windows-1252 may have changed).
-  Answer FromJoin(const db::Row& row, const Record& record, std::size_t rowsColumn,
-                  std::size_t values, db::Row& result) const {
-    if (!joined_) return Answer::kUnknown;
-    const db::Field& pnr = row[kJoinedPersonnel];
-    if (pnr.null || pnr.text != record[kPersonnel]) return Answer::kUnknown;
-    for (const char c : pnr.text) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u > 0x7E || c == '?') return Answer::kUnknown;
-    }
-    const db::Field& rows = row[rowsColumn];
-    if (rows.null || rows.integer == 0) return Answer::kNoRow;
-    if (rows.integer != 1) return Answer::kUnknown;
-    const auto first = row.begin() + static_cast<std::ptrdiff_t>(rowsColumn) + 1;
-    result.assign(first, first + static_cast<std::ptrdiff_t>(values));
-    return Answer::kRow;
-  }
-
-  // The joined answer as the lookup's status, or else the lookup's own.
-  db::Status Read(Answer joined, Lookup lookup, const Record& record, db::Row& result) {
-    if (joined == Answer::kRow) return db::kOk;
-    if (joined == Answer::kNoRow) return db::kNoData;
-    return lookups_.Read(lookup, {record[kPersonnel]}, result);
-  }
-
   // The map flag of the row's person; blank when the lookup finds no row,
   // several rows or fails. A value that needs more than one character stays
   // blank as well, so that the cost centre keeps its position.
   // Returns the lookup's status.
-  db::Status SQLReadBsvMap(const db::Row& row, Record& record) {
+  db::Status SQLReadBsvMap(Record& record) {
     db::Row result;
-    Answer joined = FromJoin(row, record, kBsvMapRows, 1, result);
-    // The value is joined as text: one the integer column would not read as
-    // it is written (a value error, a fraction) is left to the statement.
-    if (joined == Answer::kRow && !ReadsAsInteger(result[0])) joined = Answer::kUnknown;
-    db::Status status = Read(joined, kBsvMapLookup, record, result);
+    db::Status status = lookups_.Read(kBsvMapLookup, {record[kPersonnel]}, result);
     if (!status.ok()) return status;
     const long long value = result[0].integer;
     if (value >= 0 && value <= 9) record[kMapFlag] = std::to_string(value);
@@ -248,11 +192,9 @@ class PersonLookups : public RowHandler {
 
   // Cost centre (and calendar) of the row's person. Any status but 0 leaves
   // the fields as they are and is returned.
-  db::Status SQLReadKst(const db::Row& row, Record& record) {
+  db::Status SQLReadKst(Record& record) {
     db::Row result;
-    const std::size_t values = kind_ == KstLookup::kKstKal ? 2 : 1;
-    const Answer joined = FromJoin(row, record, kKstRows, values, result);
-    db::Status status = Read(joined, kKstLookup, record, result);
+    db::Status status = lookups_.Read(kKstLookup, {record[kPersonnel]}, result);
     if (!status.ok()) return status;
     record[kCostCentre] = result[0].text;
     // The column may hold more than the record's three characters: the
@@ -266,7 +208,6 @@ class PersonLookups : public RowHandler {
   bool update_;
   RowLookups lookups_;
   std::vector<db::Binds> keys_;
-  bool joined_ = false;  // the cursor is the joined query
 };
 
 std::unique_ptr<RowHandler> MakeHandler(ExportContext& ctx, const std::string* selection) {
