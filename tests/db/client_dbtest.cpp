@@ -493,6 +493,42 @@ TEST_P(ClientTest, QueriesPreparedAgainAfterRelease) {
   }
 }
 
+// A text naming a tenant's table without schema, prepared again after each
+// switch of the tenant (natively on PostgreSQL the statement kept for it is
+// used again): it reads the current tenant's rows, and a tenant without the
+// table reports it missing.
+TEST_P(ClientTest, TextPreparedAgainAfterTenantSwitch) {
+  db->CreateTenantSchema("M001");
+  db->CreateTenantSchema("M002");
+  db->CreateTenantSchema("M003");
+  db->Exec("M001", "INSERT INTO QVS300PNR (PNRNUM) VALUES ('1'), ('2');");
+  db->Exec("M002", "INSERT INTO QVS300PNR (PNRNUM) VALUES ('3');");
+  db->Exec("M003", "DROP TABLE QVS300PNR;");
+  Harness h(*db);
+  db::Connection& c = h.ctx.db();
+  struct Case {
+    const char* tenant;
+    long long persons;  // -1: the table is missing
+  };
+  const Case cases[] = {{"M001", 2}, {"M001", 2}, {"M002", 1}, {"M003", -1},
+                        {"M001", 2}, {"M002", 1}, {"M002", 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tenant);
+    ASSERT_EQ(c.SetSchema(k.tenant), db::kOk);
+    db::Query q;
+    db::Status status = c.Prepare("select count(*) from QVS300PNR where PNRNUM <> :b0", {db::Int()},
+                                  {std::string()}, db::Mode::kSmall, q);
+    db::Row row;
+    if (status.ok()) status = q.ReadOne({std::string("x")}, row);
+    if (k.persons < 0) {
+      EXPECT_EQ(status, db::kTableMissing) << status.message();
+    } else {
+      ASSERT_EQ(status, db::kOk) << status.message();
+      EXPECT_EQ(row[0].integer, k.persons);
+    }
+  }
+}
+
 // A connection ended from outside while lookups are sent, and while a
 // stream has its next batch under way: each reports the lost connection,
 // none waits for ever, and the connection can still be closed.
