@@ -8,4 +8,6 @@ std::tm LocalTime(std::time_t when) {
   return local;
 }
 
+void KeepFreedHeapTop(std::size_t /*bytes*/) {}
+
 }  // namespace sstkez

@@ -12,10 +12,7 @@
 #include <memory>
 #include <utility>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
+#include "base/env.h"
 #include "base/text.h"
 #include "db/odbc/diagnostics.h"
 #include "db/odbc/link.h"
@@ -72,13 +69,7 @@ std::vector<std::pair<std::string, std::string>> DriverOptions(Engine engine, in
 // is freed and taken again many times a second (a download job: a hundred
 // times, each time with its pages mapped anew). Memory freed at the top is
 // kept up to this much.
-constexpr int kKeptHeapTop = 64 << 20;
-
-void KeepFreedHeapTop() {
-#if defined(__GLIBC__)
-  mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
-#endif
-}
+constexpr std::size_t kKeptHeapTop = 64 << 20;
 
 // An error of the rows, not of the statement: what the native engines report
 // when a row is fetched.
@@ -171,7 +162,7 @@ class OdbcBackend : public Backend {
       // was closed before its end while another statement ran, goes on with
       // that result: its statements are not kept for reuse.
       cache_->set_keep(engine_ != Engine::kSqlite);
-      if (engine_ == Engine::kPostgresql) KeepFreedHeapTop();
+      if (engine_ == Engine::kPostgresql) KeepFreedHeapTop(kKeptHeapTop);
       if (engine_ == Engine::kSqlite) AttachSystemFile();
       // The engine's own bound of a lock wait where it has one, so that a
       // long read is not cut short; on Oracle every statement's query timeout.

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/env.h"
 #include "db/sqlite/backend.h"
 #include "db/sqlite/codes.h"
 
@@ -32,6 +33,10 @@ Status SqliteBackend::Connect(const std::string& /*user*/, const std::string& /*
     throw EngineError("Cannot establish connection to the database. " + text, "", rc);
   }
   sqlite3_busy_timeout(db_, BusyTimeoutMs());
+  // Every writer call prepares its statements and frees them at its end; a
+  // download job's writers run for every control area, and the memory freed
+  // at the top of the heap would be given back and mapped anew each time.
+  KeepFreedHeapTop(64 << 20);
   // 4 MiB of page cache per attached file: a streaming read and the
   // batched lookups need no more (measured at 50,000 badges: every file
   // type as fast as with 8 MiB, itself as fast as with 256 MiB; peak memory
