@@ -152,8 +152,12 @@ class Backend {
   virtual StatementCounts Counts() const { return {}; }
 
   // True when a prepared statement is worth keeping for a later query of the
-  // same text: the server plans it once for many executions.
+  // same text: the engine plans it once for many executions.
   virtual bool KeepsPrepared() const { return false; }
+  // False when the statements kept go with a switch of the schema: the
+  // engine would prepare them again for the new one at their next execution,
+  // and report there what preparing reports.
+  virtual bool KeepsPreparedAcrossSchemas() const { return true; }
 
   // Seconds a statement of the session waits for a lock another session
   // holds (0: no bound); set before Connect, which applies it.

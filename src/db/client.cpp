@@ -312,6 +312,7 @@ Status Connection::SetSchema(const std::string& schema) {
   if (!impl_->connected()) return Failed(kNotConnected, "not connected");
   std::string upper = schema;
   UpperCase(upper);
+  if (!impl_->backend->KeepsPreparedAcrossSchemas()) impl_->kept.clear();
   return Guard([&] {
     Status status = impl_->backend->SetSchema(schema, upper, impl_->statements);
     currentSchema_ = upper;

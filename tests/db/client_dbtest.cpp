@@ -494,9 +494,10 @@ TEST_P(ClientTest, QueriesPreparedAgainAfterRelease) {
 }
 
 // A text naming a tenant's table without schema, prepared again after each
-// switch of the tenant (natively on PostgreSQL the statement kept for it is
-// used again): it reads the current tenant's rows, and a tenant without the
-// table reports it missing.
+// switch of the tenant (natively on PostgreSQL and SQLite the statement kept
+// for it is used again): it reads the current tenant's rows, and a tenant
+// without the table reports it missing; on SQLite, whose statements kept go
+// with the switch, when it is prepared, as a first preparation there does.
 TEST_P(ClientTest, TextPreparedAgainAfterTenantSwitch) {
   db->CreateTenantSchema("M001");
   db->CreateTenantSchema("M002");
@@ -518,6 +519,10 @@ TEST_P(ClientTest, TextPreparedAgainAfterTenantSwitch) {
     db::Query q;
     db::Status status = c.Prepare("select count(*) from QVS300PNR where PNRNUM <> :b0", {db::Int()},
                                   {std::string()}, db::Mode::kSmall, q);
+    if (k.persons < 0 && testing::SqlEngine(GetParam()) == db::Engine::kSqlite) {
+      EXPECT_EQ(status, db::kTableMissing) << status.message();
+      continue;
+    }
     db::Row row;
     if (status.ok()) status = q.ReadOne({std::string("x")}, row);
     if (k.persons < 0) {

@@ -29,6 +29,10 @@ class SqliteBackend : public Backend {
                    Statements& statements) override;
   void Disconnect() override;
   Status Classify(const std::exception& error) override;
+  // Kept within one tenant: a download job's writers prepare the same
+  // statements for every control area.
+  bool KeepsPrepared() const override { return true; }
+  bool KeepsPreparedAcrossSchemas() const override { return false; }
 
   // statements.cpp
   void Prepare(Stmt& s) override;
