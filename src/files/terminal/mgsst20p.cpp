@@ -1,6 +1,9 @@
 #include "files/terminal/mgsst20p.h"
 
+#include <algorithm>
+#include <bit>
 #include <map>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -27,6 +30,9 @@ constexpr ColumnSpec kColumns[] = {
 
 constexpr Bind kSelectiveBinds[] = {Bind::kSelection};
 
+// Zones whose hours one statement reads for a control area, at most.
+constexpr std::size_t kMaxZoneKeys = 256;
+
 // Tables and conditions shared by the terminal-day and the time-zone query.
 // The governing class is the reader's own, else its control area's.
 std::string ReaderDaysFromWhere(const db::Dialect& dialect) {
@@ -44,7 +50,9 @@ std::string ReaderDaysFromWhere(const db::Dialect& dialect) {
 // cursor in the terminal-day order, merged with it; for one control area the
 // zones of every day of the area's readers, read whole at the first row and
 // looked up by key (a reader's zones of other control areas belong to its
-// days too, and their days need not be the area's). The one-by-one
+// days too, and their days need not be the area's), with the hours of those
+// zones read by one statement for all of them (the full file reads every
+// zone's hours at once at the first use). The one-by-one
 // statements serve the rows whose bound values would differ from the stored
 // ones (a cut name, a character Windows-1252 lacks, a reader or day number
 // out of range).
@@ -183,6 +191,7 @@ class ReaderDays : public RowHandler {
         if (const Result result = NextZone(ctx); result != Result::kDone) return result;
       }
       zones_.Close();
+      ReadAreaHours(ctx);
     }
     dayZones_.clear();
     const auto found = areaZones_.find({record[kTerminal], record[kReader], row[2].integer});
@@ -234,6 +243,51 @@ class ReaderDays : public RowHandler {
     if (status.code() != db::kNoData) return;
     hoursOfZone_.merge(all);
     allHours_ = true;
+  }
+
+  // One control area: the hours of the zones of the area's days that bind as
+  // stored, read with one statement per kMaxZoneKeys zones when the zones
+  // are read. A zone the statement finds no row of, and every zone of a
+  // statement that fails, is left to its own statement.
+  void ReadAreaHours(ExportContext& ctx) {
+    std::vector<std::string> zones;
+    for (const auto& [day, found] : areaZones_) {
+      for (const std::string& zone : found.zones) {
+        if (ExactZone(zone)) zones.push_back(zone);
+      }
+    }
+    std::sort(zones.begin(), zones.end());
+    zones.erase(std::unique(zones.begin(), zones.end()), zones.end());
+    const db::Dialect& dialect = ctx.db().dialect();
+    for (std::size_t first = 0; first < zones.size(); first += kMaxZoneKeys) {
+      const std::span<const std::string> keys(zones.data() + first,
+                                              std::min(kMaxZoneKeys, zones.size() - first));
+      // Places for a power of two of keys, so that a few texts serve every
+      // area; the last key fills the places left.
+      const std::size_t places = std::max<std::size_t>(8, std::bit_ceil(keys.size()));
+      db::Binds binds;
+      if (dialect.BindsKeyArray()) {
+        binds.emplace_back(db::Dialect::KeyArray(keys));
+      } else {
+        for (std::size_t i = 0; i < places; ++i) {
+          binds.emplace_back(keys[std::min(i, keys.size() - 1)]);
+        }
+      }
+      db::Query query;
+      db::Status status = db::OpenQuery(ctx.db(), query, ZoneHoursSql(dialect, places),
+                                        {db::Text(kZoneCapacity), db::Text(4), db::Text(4)}, binds,
+                                        db::Mode::kTolerant);
+      if (!status.ok()) continue;
+      std::map<std::string, std::vector<std::pair<std::string, std::string>>> read;
+      db::Row row;
+      while ((status = query.Next(row)).ok()) {
+        if (row[0].null || !std::binary_search(keys.begin(), keys.end(), row[0].text)) continue;
+        auto& hours = read[row[0].text];
+        if (!row[1].text.empty()) hours.emplace_back(row[1].text, row[2].text);
+      }
+      query.Close();
+      if (status.code() == db::kNoData) hoursOfZone_.merge(read);
+    }
   }
 
   // The records of one zone, its hours read at its first use in the call.
@@ -435,6 +489,12 @@ std::string AllHoursSql(const db::Dialect& dialect) {
          " Offen_Bis  from QVSYSTEM.QVS402ZUZ  where ZUZNUM is not null  order by ZUZNUM "
          ",Offen_Von "
          ",Offen_Bis";
+}
+
+std::string ZoneHoursSql(const db::Dialect& dialect, std::size_t keys) {
+  return "select ZUZNUM ," + dialect.MinutesAsHhmm("ZUZVON") + " Offen_Von ," +
+         dialect.MinutesAsHhmm("ZUZBIS") + " Offen_Bis  from QVSYSTEM.QVS402ZUZ  where " +
+         dialect.KeyList("ZUZNUM", keys) + "  order by ZUZNUM ,Offen_Von ,Offen_Bis";
 }
 
 std::string UhrZeitSql(const db::Dialect& dialect) {

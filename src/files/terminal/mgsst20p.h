@@ -27,6 +27,9 @@ std::string UhrZeitSql(const db::Dialect& dialect);
 // Opening hours of every time zone, its number first, as UhrZeitSql orders
 // them within a zone.
 std::string AllHoursSql(const db::Dialect& dialect);
+// Where the dialect batches lookups: opening hours of the time zones bound
+// as the dialect's KeyList binds `keys` keys, as AllHoursSql gives them.
+std::string ZoneHoursSql(const db::Dialect& dialect, std::size_t keys);
 
 extern const FileType kFileType;
 
